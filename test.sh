@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up and builds Korvash on Debian 12, then runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+korvash_install_packages
+korvash_build_release
+korvash_generate_data
+korvash_build_tests
+korvash_run_tests

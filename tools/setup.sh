@@ -1,0 +1,73 @@
+# Shared steps of run.sh and test.sh: packages, builds, data, game, tests.
+# Sourced from the repository root.
+
+KORVASH_PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libepoxy-dev libstb-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libvorbis-dev zlib1g-dev libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool libgl1-mesa-dri clang
+)
+
+korvash_jobs() {
+  local n
+  n=$(nproc 2>/dev/null || echo 2)
+  echo "$n"
+}
+
+korvash_install_packages() {
+  local missing=() p
+  for p in "${KORVASH_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+korvash_build_release() {
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF >/dev/null
+  cmake --build build/release -j "$(korvash_jobs)"
+}
+
+korvash_generate_data() {
+  if [ -x build/release/tools/datagen/korvash-datagen ]; then
+    build/release/tools/datagen/korvash-datagen data
+  else
+    mkdir -p data
+  fi
+}
+
+korvash_start_game() {
+  if [ -x build/release/game/korvash ]; then
+    cd data
+    exec ../build/release/game/korvash "$@"
+  fi
+  echo "The game itself is not built yet; starting the most complete program there is:"
+  echo "  the window and input check (build/release/tools/windowcheck/korvash-windowcheck)."
+  exec build/release/tools/windowcheck/korvash-windowcheck "$@"
+}
+
+korvash_build_tests() {
+  cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVASH_SANITIZE=ON -DKORVASH_BENCH=OFF \
+    -DKORVASH_DATA_DIR="$PWD/data" >/dev/null
+  cmake --build build/asan -j "$(korvash_jobs)"
+}
+
+korvash_run_tests() {
+  export LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLATFORM_MESSAGEBOX=stderr
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/asan --output-on-failure -j "$(korvash_jobs)"
+}
