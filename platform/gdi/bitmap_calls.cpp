@@ -41,7 +41,7 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   if (!IsSupported32BitHeader(h)) return nullptr;
   const int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
   const int64_t pitch = static_cast<int64_t>(h.biWidth) * 4;
-  if (pitch * height > kMaxSectionBytes) return nullptr;
+  if (height > kMaxSectionBytes / pitch) return nullptr;
 
   auto bitmap = std::make_unique<BitmapObject>();
   bitmap->width = h.biWidth;

@@ -74,6 +74,11 @@ bool FontFace::SetHeight(int height) {
 
   ascent_ = static_cast<int>(CeilDiv(asc * em, upem * 64));
   descent_ = static_cast<int>(CeilDiv(desc * em, upem * 64));
+  // A positive height asks for exactly that cell.
+  if (height > 0 && em < kMaxEmPixels * 64) {
+    ascent_ = std::min(ascent_, height);
+    descent_ = height - ascent_;
+  }
   if (ascent_ + descent_ <= 0) ascent_ = 1;
   advances_.fill(-1);
   return true;
@@ -174,16 +179,16 @@ std::unique_ptr<FontFace> FontLibrary::OpenMatch(const std::string& family, cons
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcChar8* matchedFamily = nullptr;
     FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily);
-    double matchedWeight = FC_WEIGHT_REGULAR;
-    FcPatternGetDouble(match, FC_WEIGHT, 0, &matchedWeight);
-    int matchedSlant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
-    // GDI thickens and slants a face that has no bold or italic of its own.
-    const bool embolden = weight >= 600 && matchedWeight < FC_WEIGHT_DEMIBOLD;
-    const bool oblique = request.italic && matchedSlant == FC_SLANT_ROMAN;
-
     FT_Face ftFace = nullptr;
     if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &ftFace) == 0) {
+      // GDI thickens and slants a face that has no bold or italic of its
+      // own; the face file says what it is.
+      const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+      const bool faceIsBold = (ftFace->style_flags & FT_STYLE_FLAG_BOLD) != 0 ||
+                              (os2 != nullptr && os2->version != 0xFFFF && os2->usWeightClass >= 600);
+      const bool faceIsItalic = (ftFace->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+      const bool embolden = weight >= 600 && !faceIsBold;
+      const bool oblique = request.italic && !faceIsItalic;
       face = std::make_unique<FontFace>(
           ftFace, matchedFamily != nullptr ? reinterpret_cast<const char*>(matchedFamily) : "", embolden, oblique);
       if (!face->SetHeight(request.height)) face.reset();
