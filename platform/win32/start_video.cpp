@@ -1,0 +1,31 @@
+// Starts SDL's video with the hints and OpenGL attributes the layer relies on.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/win32/winmain.h"
+
+namespace platform {
+
+bool StartVideo() {
+  // X11 first: the mouse aim needs absolute positions and warping.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // Mouse moves outside the client area are not the window's.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "Cannot start the video subsystem: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_StopTextInput();
+  // Windows are created before the device; their GL format is fixed now.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  return true;
+}
+
+}  // namespace platform
