@@ -1,27 +1,10 @@
-// Small Direct3D helpers: the screen vertex, the overlay render states, materials, media textures, the hardware cursor.
+// Small Direct3D helpers: materials, media textures, the hardware cursor (and the 2-D vertex and settings).
 #pragma once
 
+#include "framework/overlay_render_states.h"
+#include "framework/screen_vertex.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3dx/d3dx_math.h"
 #include "platform/win32/win_types.h"
-
-// One pre-transformed, lit, textured vertex (28 bytes, FVF 0x144).
-struct ScreenVertex {
-  D3DXVECTOR4 position;  // x, y in pixels, z, rhw
-  D3DCOLOR colour;
-  float tu, tv;
-};
-static_assert(sizeof(ScreenVertex) == 28, "ScreenVertex must match its vertex format");
-
-constexpr DWORD kScreenVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-ScreenVertex MakeScreenVertex(const D3DXVECTOR4& position, D3DCOLOR colour, float tu, float tv);
-
-// Records, in order, the settings 2-D drawing uses (alpha blending and
-// testing, no fog, no culling of screen-clockwise quads, stage 0
-// modulating texture by diffuse, stage 1 off). zEnable is the only one the
-// recorder chooses. Call between BeginStateBlock and EndStateBlock.
-void RecordOverlayRenderStates(IDirect3DDevice8* device, DWORD zEnable);
 
 // Zeroes the material, then Diffuse = Ambient = (r, g, b, a).
 void MakeMaterial(D3DMATERIAL8& material, float r, float g, float b, float a);
