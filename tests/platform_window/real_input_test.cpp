@@ -23,7 +23,10 @@ constexpr int kY = 800;
 constexpr int kWidth = 240;
 constexpr int kHeight = 180;
 
-void Xdotool(const std::string& arguments) {
+// Runs xdotool with fixed arguments, with the window raised above any
+// window another test may have opened on this display.
+void Xdotool(HWND hwnd, const std::string& arguments) {
+  SDL_RaiseWindow(platform::SdlWindowOf(hwnd));
   const std::string command = "xdotool " + arguments;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
@@ -56,7 +59,7 @@ TEST(RealInput, XdotoolInputArrivesAsWindowMessages) {
   ASSERT_TRUE(GetWindowRect(hwnd, &window));
 
   // Pointer into the client area at (100, 50); the keyboard follows the pointer.
-  Xdotool("mousemove --sync " + std::to_string(window.left + 100) + " " + std::to_string(window.top + 50));
+  Xdotool(hwnd, "mousemove --sync " + std::to_string(window.left + 100) + " " + std::to_string(window.top + 50));
   PumpUntil(hwnd, [] {
     const auto moves = Only(WM_MOUSEMOVE);
     return !moves.empty() && moves.back().lParam == MAKELPARAM(100, 50);
@@ -64,7 +67,7 @@ TEST(RealInput, XdotoolInputArrivesAsWindowMessages) {
   ASSERT_FALSE(Only(WM_MOUSEMOVE).empty());
   EXPECT_EQ(Only(WM_MOUSEMOVE).back().lParam, MAKELPARAM(100, 50));
 
-  Xdotool("click 1 click 3");
+  Xdotool(hwnd, "click 1 click 3");
   PumpUntil(hwnd, [] { return !Only(WM_RBUTTONUP).empty(); });
   const UINT buttonKinds[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP};
   for (UINT kind : buttonKinds) {
@@ -73,14 +76,14 @@ TEST(RealInput, XdotoolInputArrivesAsWindowMessages) {
     EXPECT_EQ(seen[0].lParam, MAKELPARAM(100, 50)) << "message " << kind;
   }
 
-  Xdotool("key F5 Escape Return a z 0 9 KP_5 BackSpace period");
+  Xdotool(hwnd, "key F5 Escape Return a z 0 9 KP_5 BackSpace period");
   PumpUntil(hwnd, [] { return Only(WM_KEYUP).size() >= 10; });
   std::vector<WPARAM> released;
   for (const RecordedMessage& m : Only(WM_KEYUP)) released.push_back(m.wParam);
   EXPECT_EQ(released, (std::vector<WPARAM>{116, 27, 13, 'A', 'Z', '0', '9', 0x65, 8, 190}));
   for (const RecordedMessage& m : Only(WM_KEYUP)) EXPECT_NE(m.lParam & (LPARAM{1} << 31), 0);
 
-  Xdotool("key alt+x");
+  Xdotool(hwnd, "key alt+x");
   PumpUntil(hwnd, [] { return !Only(WM_COMMAND).empty() && !Only(WM_SYSKEYUP).empty(); });
   const auto commands = Only(WM_COMMAND);
   ASSERT_EQ(commands.size(), 1u);

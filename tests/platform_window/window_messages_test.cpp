@@ -512,6 +512,8 @@ TEST_F(WindowTest, ButtonsBringTheirMessagesWithClientPointAndFlags) {
 }
 
 TEST_F(WindowTest, WarpingTheCursorArrivesAsAMouseMove) {
+  // Above any window another test may have opened on this display.
+  SDL_RaiseWindow(platform::SdlWindowOf(hwnd));
   POINT target{200, 150};
   ASSERT_TRUE(ClientToScreen(hwnd, &target));
   ASSERT_TRUE(SetCursorPos(target.x, target.y));
@@ -726,13 +728,12 @@ TEST_F(WindowTest, FocusChangesReachTheFocusListeners) {
   static bool added = false;
   if (!added) platform::AddFocusListener([](bool focused) { FocusLog().push_back(focused); });
   added = true;
+  Drain();  // the window system's own focus changes for the new window
   FocusLog().clear();
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_LOST);
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_GAINED);
   DispatchWaitingMessages();
-  ASSERT_GE(FocusLog().size(), 2u);
-  EXPECT_FALSE(FocusLog()[FocusLog().size() - 2]);
-  EXPECT_TRUE(FocusLog().back());
+  EXPECT_EQ(FocusLog(), (std::vector<bool>{false, true}));
   // No message is sent for focus.
   EXPECT_TRUE(Only({WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE, WM_ACTIVATEAPP}).empty());
 }
