@@ -259,7 +259,8 @@ void Device::FlushUniforms() {
   }
   if (dirty_ & kDirtyAlphaTest) {
     glUniform1i(p.alphaFunc,
-                renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<int>(renderStates_[D3DRS_ALPHAFUNC]) : D3DCMP_ALWAYS);
+                renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<int>(renderStates_[D3DRS_ALPHAFUNC])
+                                                     : static_cast<int>(D3DCMP_ALWAYS));
     glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff));
   }
   if (dirty_ & kDirtyStageOps) {
