@@ -231,6 +231,7 @@ bool Parser::ParseTemplate() {
       if (!Expect(TokenKind::CBracket, "']'")) return false;
     }
     if (isArray != !m.dimensions.empty()) return Fail(DXFILEERR_PARSEERROR, "array member " + m.name + " without size, or size without array");
+    if (!IsSeparator(lex_.Next().kind)) return Fail(DXFILEERR_PARSEERROR, "member " + m.name + " of template " + t.name + " without its ';'");
     t.members.push_back(std::move(m));
     if (t.members.size() > 4096) return Fail(DXFILEERR_PARSEERROR, "template with too many members");
   }

@@ -158,7 +158,7 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
       {"UCHAR", 45},    {"SWORD", 46}, {"SDWORD", 47}, {"LPSTR", 49}, {"STRING", 49}, {"CSTRING", 51},
       {"array", 52}};
   int depth = 0;
-  bool afterString = false;
+  bool afterString = false, inTemplate = false;
   for (;;) {
     auto t = lexer.Next();
     if (t.kind == TokenKind::End) break;
@@ -171,6 +171,7 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
           if (t.text == name) word = code;
         w.Flush();
         if (depth == 0 && lastObjectOffset && word == 0) *lastObjectOffset = w.out.size();
+        if (word == 31) inTemplate = true;
         if (word) w.Token(word);
         else w.Text(1, t.text);
         break;
@@ -192,16 +193,19 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
       }
       case TokenKind::Comma:
       case TokenKind::Semicolon:
-        // Separators are written only where they end a string (in templates
-        // they end members, where they are harmless either way).
-        if (afterString) {
+        // Separators are written where they end a string or a template member.
+        if (afterString || inTemplate) {
           w.Flush();
           w.Token(t.kind == TokenKind::Comma ? 19 : 20);
           afterString = false;
         }
         break;
       case TokenKind::OBrace: w.Flush(); w.Token(10); ++depth; break;
-      case TokenKind::CBrace: w.Flush(); w.Token(11); --depth; break;
+      case TokenKind::CBrace:
+        w.Flush();
+        w.Token(11);
+        if (--depth == 0) inTemplate = false;
+        break;
       case TokenKind::OBracket: w.Flush(); w.Token(14); break;
       case TokenKind::CBracket: w.Flush(); w.Token(15); break;
       case TokenKind::Dot: w.Flush(); w.Token(18); break;
