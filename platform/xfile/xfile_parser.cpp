@@ -128,6 +128,7 @@ class Parser {
   TemplateSet& templates_;
   ParseError& error_;
   uint64_t budget_ = 0;
+  int frames_ = 0;
   std::vector<std::pair<Reference*, uint32_t>> references_;  // with the parent's template
 };
 
@@ -252,6 +253,8 @@ bool Parser::Allows(const Template& parent, uint32_t childIndex) const {
 bool Parser::ParseObject(uint32_t templateIndex, Node& node, int depth) {
   if (depth > kMaxDepth) return Fail(DXFILEERR_PARSEERROR, "data objects nested deeper than 64");
   const Template& t = templates_.At(templateIndex);
+  if ((t.guid == TID_D3DRMFrame || t.name == "Frame") && ++frames_ > kMaxFrames)
+    return Fail(DXFILEERR_PARSEERROR, "more than 4096 frames");
   node.type = t.guid;
   node.templateIndex = templateIndex;
   const Token& first = lex_.Peek();

@@ -25,6 +25,12 @@ std::string Nested(int depth) {
   return s;
 }
 
+std::string Siblings(int count) {
+  std::string s = "xof 0303txt 0032\nFrame {";
+  for (int i = 1; i < count; ++i) s += "Frame{}";
+  return s + "}";
+}
+
 void Put16(Bytes& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
@@ -100,6 +106,7 @@ TEST(XFileCorrupt, TableOfBrokenTextFiles) {
       {"string too long", h + "TextureFilename { \"" + std::string(65537, 's') + "\"; }", S_OK},
       {"nesting deeper than 64", Nested(65), DXFILEERR_PARSEERROR},
       {"10 000 nested frames", Nested(10000), DXFILEERR_PARSEERROR},
+      {"4097 frames side by side", Siblings(4097), DXFILEERR_PARSEERROR},
       {"data objects in a closing position", h + "Header { 1; 0; 1; } 17", S_OK},
   };
   for (const auto& c : cases) {
