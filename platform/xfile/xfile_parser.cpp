@@ -92,10 +92,10 @@ class Parser {
   bool Run(Document* document);
 
  private:
-  bool Fail(HRESULT code, const std::string& what) {
+  bool Fail(HRESULT code, const std::string& what, bool withPosition = true) {
     if (error_.code == S_OK) {
       error_.code = code;
-      error_.message = what + " (" + lex_.Where() + ")";
+      error_.message = withPosition ? what + " (" + lex_.Where() + ")" : what;
     }
     return false;
   }
@@ -436,10 +436,14 @@ bool Parser::ResolveReferences(Document& document) {
       auto it = byId.find(ref->guid);
       if (it != byId.end()) target = it->second;
     }
-    if (!target) return Fail(DXFILEERR_PARSEERROR, "reference to \"" + ref->name + "\" names no object of the file");
+    if (!target) {
+      const std::string what = ref->name.empty() ? "a reference by GUID" : "reference to \"" + ref->name + "\"";
+      return Fail(DXFILEERR_PARSEERROR, what + " names no object of the file", false);
+    }
     if (!Allows(templates_.At(parentTemplate), target->templateIndex))
       return Fail(DXFILEERR_PARSEERROR, "template " + templates_.At(parentTemplate).name + " does not take a reference to a " +
-                                            templates_.At(target->templateIndex).name);
+                                            templates_.At(target->templateIndex).name,
+                                        false);
     ref->target = target;
   }
   return true;
