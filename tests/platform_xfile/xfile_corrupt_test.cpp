@@ -137,6 +137,11 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
   Put16(stringTooLong, 2);
   Put32(stringTooLong, 70000);
   stringTooLong.resize(stringTooLong.size() + 70000, 'a');
+  Bytes emptyLists;  // a million empty lists and no values
+  for (int i = 0; i < 1000000; ++i) {
+    Put16(emptyLists, 6);
+    Put32(emptyLists, 0);
+  }
   Bytes oddEnd = scene;
   oddEnd.push_back(0);
   const struct {
@@ -150,6 +155,7 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
       {"half a token", BinaryHeaderWith(halfToken)},
       {"string longer than 64 KiB", BinaryHeaderWith(stringTooLong)},
       {"a stray byte at the end", oddEnd},
+      {"a million empty lists", BinaryHeaderWith(emptyLists)},
   };
   for (const auto& c : cases) {
     IDirectXFileEnumObject* e = nullptr;
