@@ -57,7 +57,9 @@ class DataObject final : public Counted<IDirectXFileData> {
     if (member) return E_NOTIMPL;  // members by name are not offered
     if (!size || !data) return DXFILEERR_BADVALUE;
     *size = DWORD(node_->data.size());
-    *data = const_cast<uint8_t*>(node_->data.data());
+    // Never null, so that a copy of 0 bytes from it stays well-defined.
+    static uint8_t empty = 0;
+    *data = node_->data.empty() ? &empty : const_cast<uint8_t*>(node_->data.data());
     return DXFILE_OK;
   }
   HRESULT GetType(const GUID** type) override {

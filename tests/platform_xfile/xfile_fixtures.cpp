@@ -158,7 +158,7 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
       {"UCHAR", 45},    {"SWORD", 46}, {"SDWORD", 47}, {"LPSTR", 49}, {"STRING", 49}, {"CSTRING", 51},
       {"array", 52}};
   int depth = 0;
-  bool afterString = false;
+  bool afterString = false, inTemplate = false;
   for (;;) {
     auto t = lexer.Next();
     if (t.kind == TokenKind::End) break;
@@ -171,6 +171,7 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
           if (t.text == name) word = code;
         w.Flush();
         if (depth == 0 && lastObjectOffset && word == 0) *lastObjectOffset = w.out.size();
+        if (word == 31) inTemplate = true;
         if (word) w.Token(word);
         else w.Text(1, t.text);
         break;
@@ -192,16 +193,19 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
       }
       case TokenKind::Comma:
       case TokenKind::Semicolon:
-        // Separators are written only where they end a string (in templates
-        // they end members, where they are harmless either way).
-        if (afterString) {
+        // Separators are written where they end a string or a template member.
+        if (afterString || inTemplate) {
           w.Flush();
           w.Token(t.kind == TokenKind::Comma ? 19 : 20);
           afterString = false;
         }
         break;
       case TokenKind::OBrace: w.Flush(); w.Token(10); ++depth; break;
-      case TokenKind::CBrace: w.Flush(); w.Token(11); --depth; break;
+      case TokenKind::CBrace:
+        w.Flush();
+        w.Token(11);
+        if (--depth == 0) inTemplate = false;
+        break;
       case TokenKind::OBracket: w.Flush(); w.Token(14); break;
       case TokenKind::CBracket: w.Flush(); w.Token(15); break;
       case TokenKind::Dot: w.Flush(); w.Token(18); break;
@@ -215,8 +219,13 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
 Bytes Compress(const Bytes& file, size_t blockSize) {
   Bytes out(file.begin(), file.begin() + 16);
   std::memcpy(out.data() + 8, std::memcmp(file.data() + 8, "txt ", 4) == 0 ? "tzip" : "bzip", 4);
+  auto append = [&out](const void* p, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+  };
   const uint32_t total = uint32_t(file.size());
-  out.insert(out.end(), reinterpret_cast<const uint8_t*>(&total), reinterpret_cast<const uint8_t*>(&total) + 4);
+  append(&total, 4);
   size_t pos = 16;
   while (pos < file.size()) {
     const size_t n = std::min(blockSize, file.size() - pos);
@@ -232,12 +241,10 @@ Bytes Compress(const Bytes& file, size_t blockSize) {
     deflate(&z, Z_FINISH);
     const size_t csize = block.size() - z.avail_out;
     deflateEnd(&z);
-    const uint16_t u = uint16_t(n), c = uint16_t(csize + 2);
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&u), reinterpret_cast<const uint8_t*>(&u) + 2);
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&c), reinterpret_cast<const uint8_t*>(&c) + 2);
-    out.push_back('C');
-    out.push_back('K');
-    out.insert(out.end(), block.begin(), block.begin() + long(csize));
+    const uint16_t sizes[2] = {uint16_t(n), uint16_t(csize + 2)};
+    append(sizes, 4);
+    append("CK", 2);
+    append(block.data(), csize);
     pos += n;
   }
   return out;
