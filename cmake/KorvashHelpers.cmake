@@ -21,12 +21,12 @@ function(korvash_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# korvash_add_test(NAME name SOURCES ... LIBS ... [DISPLAY] [DATA])
+# korvash_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...] [DISPLAY] [DATA])
 # One GoogleTest executable, registered as one CTest test. DISPLAY marks a
 # test that opens windows or draws (it needs the X display test.sh provides);
 # DATA marks one that reads the generated game data folder.
 function(korvash_add_test)
-  cmake_parse_arguments(T "DISPLAY;DATA" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;DATA" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
@@ -54,6 +54,7 @@ function(korvash_add_test)
   if(T_DATA)
     list(APPEND env "KORVASH_DATA_DIR=${KORVASH_DATA_DIR}")
   endif()
+  list(APPEND env ${T_ENV})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
