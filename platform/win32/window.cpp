@@ -281,11 +281,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND hwnd) {
   using namespace platform::detail;
   WindowRecord* w = Find(hwnd);
-  if (!w) return FALSE;
+  if (!w || w->destroying) return FALSE;
+  w->destroying = true;
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
-  // The procedure may have destroyed the window itself.
   w = Find(hwnd);
-  if (!w) return TRUE;
   SDL_Window* sdl = w->sdl;
   const uint32_t generation = w->generation;
   *w = WindowRecord{};

@@ -693,6 +693,21 @@ TEST_F(WindowTest, StaleHandlesAreHarmless) {
   EXPECT_NE(platform::SdlWindowOf(hwnd), nullptr);
 }
 
+LRESULT DestroyAgainHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    EXPECT_FALSE(DestroyWindow(hwnd));
+    EXPECT_NE(platform::SdlWindowOf(hwnd), nullptr);
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, DestroyingFromWmDestroyDoesNotRecurse) {
+  platform::test::SetRecordingHandler(DestroyAgainHandler);
+  EXPECT_TRUE(DestroyWindow(hwnd));
+  EXPECT_EQ(Only({WM_DESTROY}).size(), 1u);
+  EXPECT_EQ(platform::SdlWindowOf(hwnd), nullptr);
+}
+
 TEST_F(WindowTest, CloseRequestsBecomeOneCloseCommand) {
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_CLOSE);
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_CLOSE);
