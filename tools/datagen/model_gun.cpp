@@ -21,9 +21,9 @@ Mesh Barrel() {
     Material t = Metal();
     m.AddCylinder({0, 0, -1.3f}, {0, 0, -4.25f}, 0.035f, 0.035f, 10, t, true, {0, 0, 1, 6});
     // Cooling jacket with fins, and the muzzle.
-    m.AddCylinder({0, 0, -1.35f}, {0, 0, -2.9f}, 0.065f, 0.065f, 12, t, true, {0, 0, 1, 3});
+    m.AddCylinder({0, 0, -1.35f}, {0, 0, -2.9f}, 0.05f, 0.05f, 12, t, true, {0, 0, 1, 3});
     for (float z = -1.5f; z > -2.8f; z -= 0.18f)
-        m.AddCylinder({0, 0, z}, {0, 0, z - 0.04f}, 0.08f, 0.08f, 12, t, false);
+        m.AddCylinder({0, 0, z}, {0, 0, z - 0.03f}, 0.058f, 0.058f, 12, t, false);
     m.AddCylinder({0, 0, -4.05f}, {0, 0, -4.25f}, 0.05f, 0.045f, 10, t, true);
     return m;
 }

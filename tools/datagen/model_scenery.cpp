@@ -197,13 +197,33 @@ Mesh Tunnels() {
                 m.AddQuad(p0, p1, {p1.x, p1.y, zb}, {p0.x, p0.y, zb}, inward, wall, {u0, za / 3, u1, zb / 3});
             }
         }
-        // Portals at both ends, reaching above the hill over the trench.
+        // The hillside over the trench the bore runs in: the natural ground, kept above the bore's crown, so the
+        // trench never shows from outside. It meets the ground mesh at |x| = 9, where the trench ends.
+        {
+            const float xs[] = {-9, -6, -4.5f, -3, -1.5f, 0, 1.5f, 3, 4.5f, 6, 9};
+            Material grass = Tex("trava.tga");
+            auto cover = [&](float x, float z) {
+                float h = terrain::NaturalHeight(x, z);
+                return std::fabs(x) < 8.9f ? std::max(h, kRailY + kBoreHeight + 0.8f) : h;
+            };
+            int rows = std::max(1, static_cast<int>((zHi - zLo) / 3));
+            for (int k = 0; k < rows; ++k) {
+                float za = zLo + (zHi - zLo) * k / rows, zb = zLo + (zHi - zLo) * (k + 1) / rows;
+                for (size_t i = 0; i + 1 < std::size(xs); ++i) {
+                    float xa = xs[i], xb = xs[i + 1];
+                    m.AddQuad({xa, cover(xa, za), za}, {xb, cover(xb, za), za}, {xb, cover(xb, zb), zb},
+                              {xa, cover(xa, zb), zb}, {0, 1, 0}, grass, {xa / 4, za / 4, xb / 4, zb / 4});
+                }
+            }
+        }
+        // Portals at both ends, reaching the hillside above.
         for (int end = 0; end < 2; ++end) {
             float z = end ? zLo : zHi;
             float out = end ? -1.0f : 1.0f;
-            float top = 0;
-            for (float x = -9; x <= 9; x += 1.5f) top = std::max(top, terrain::Height(x, z + out * 1.5f));
-            top = std::max(top + 1.0f, kRailY + kBoreHeight + 2.5f);
+            float top;
+            top = 0;
+            for (float x = -9; x <= 9; x += 1.5f) top = std::max(top, terrain::NaturalHeight(x, z));
+            top = std::max(top + 0.6f, kRailY + kBoreHeight + 2.5f);
             const float bottom = kBedY - 0.6f, apex = springY + kBoreHalfWidth, hw = kBoreHalfWidth;
             V3 o{0, 0, out};
             m.AddQuad({-9, bottom, z}, {-hw, bottom, z}, {-hw, top, z}, {-9, top, z}, o, face, {0, 0, 2, 2});

@@ -61,7 +61,8 @@ float NaturalHeight(float x, float z) {
     h += 36 * Smooth(224, 246, z) * (0.85f + 0.3f * Fbm(x / 40, z / 40, 605, 3));
     h += 36 * Smooth(-236, -258, z) * (0.85f + 0.3f * Fbm(x / 40, z / 40, 607, 3));
     // The hill over the middle tunnel, summit near (-8, 106).
-    h += 42 * Gauss(x, z, -8, 106, 30, 30);
+    float hill = std::hypot((x + 8) * 0.9f, z - 106);
+    h += 46 * Smooth(40, 18, hill) + 6 * Gauss(x, z, -8, 106, 12, 12);
     // Left bank of the rock cutting.
     h += 9 * BoxStep(x, -26, -6, 5) * BoxStep(z, 34, 78, 8);
     // The escarpment on the right, plateau at y 416.
