@@ -60,6 +60,19 @@ bool UpToDate(const std::string& folder, const std::string& version) {
 
 }  // namespace
 
+bool WritePlayerFiles(const std::string& folder) {
+    const std::pair<const char*, std::string> playerFiles[] = {{"korvash.ini", DefaultSettings()},
+                                                               {"score.top", DefaultScores()}};
+    for (auto& [name, text] : playerFiles) {
+        std::string path = folder + "/" + name;
+        if (!FileExists(path) && !WriteFileAtomic(path, Bytes(text.begin(), text.end()))) {
+            std::fprintf(stderr, "korvash-datagen: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int WriteDataFolder(const std::string& folder, const std::string& version, bool force) {
     if (!MakeDirs(folder)) {
         std::fprintf(stderr, "korvash-datagen: cannot create %s\n", folder.c_str());
@@ -70,16 +83,7 @@ int WriteDataFolder(const std::string& folder, const std::string& version, bool 
             std::fprintf(stderr, "korvash-datagen: cannot create %s%s\n", folder.c_str(), sub);
             return 1;
         }
-    // The player's own files: written only when missing.
-    const std::pair<const char*, std::string> playerFiles[] = {{"korvash.ini", DefaultSettings()},
-                                                               {"score.top", DefaultScores()}};
-    for (auto& [name, text] : playerFiles) {
-        std::string path = folder + "/" + name;
-        if (!FileExists(path) && !WriteFileAtomic(path, Bytes(text.begin(), text.end()))) {
-            std::fprintf(stderr, "korvash-datagen: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
+    if (!WritePlayerFiles(folder)) return 1;
     if (!force && UpToDate(folder, version)) {
         std::printf("korvash-datagen: %s is up to date\n", folder.c_str());
         return 0;

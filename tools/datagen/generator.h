@@ -14,6 +14,9 @@ void GenerateAll(FileSet& out);
 std::string DefaultSettings();
 std::string DefaultScores();
 
+// Writes "korvash.ini" and "score.top" into the folder where they are missing; false on a write failure.
+bool WritePlayerFiles(const std::string& folder);
+
 // The stamp's file name inside the data folder: the generator version and the manifest.
 inline const char* kStampName = ".korvash-datagen";
 

@@ -159,8 +159,12 @@ std::vector<float> Render() {
         for (int beat = 0; beat < 4; ++beat) {
             int note = c.root + ((beat % 2) ? 7 : 0);
             if (beat == 3 && bar % 4 == 3) note = c.root + 9;
-            Tone(m, barStart + beat * kBeat, 0.4f, Midi(note), 0.30f, 0, bass, 0.005f, 0.05f, 0.35f, 0);
+            Tone(m, barStart + beat * kBeat, 0.46f, Midi(note), 0.30f, 0, bass, 0.005f, 0.06f, 0.35f, 0);
         }
+        // A soft pad holds the harmony across every bar line, so the music never falls silent (nor at the loop).
+        for (int tone : c.tones)
+            Tone(m, barStart, 4.0f * kBeat / kRate, Midi(c.root + 24 + tone), 0.03f, 0.1f, {1.0f, 0.3f, 0.1f}, 0.25f, 0.35f,
+                 8.0f, 0.004f);
         // Off-beat chord stabs (the "pah").
         for (int beat : {1, 3})
             for (int tone : c.tones)
@@ -190,11 +194,23 @@ std::vector<float> Render() {
         if (bar % 16 == 0) Whistle(m, barStart, rng);
     }
     // Gentle saturation, then scale to a -3.5 dBFS peak.
+    // The file starts five eighths of a beat before the first bar, between two shaker strokes, so the loop's seam
+    // falls where only sustained sounds play and the encoder's edges have nothing sharp to smear.
+    // Within a few milliseconds of that point, the seam goes where the waveform is quietest and flattest.
+    size_t shift = kLength - static_cast<size_t>(kBeat) * 5 / 8;
+    float best = 1e30f;
+    const size_t nominal = shift;
+    for (size_t k = nominal - 600; k <= nominal + 600; ++k) {
+        float cost = std::fabs(m.l[k] - m.l[k - 1]) + std::fabs(m.r[k] - m.r[k - 1]) +
+                     0.05f * (std::fabs(m.l[k]) + std::fabs(m.r[k]));
+        if (cost < best) best = cost, shift = k;
+    }
     std::vector<float> out(kLength * 2);
     float peak = 0;
     for (size_t i = 0; i < kLength; ++i) {
-        out[2 * i] = std::tanh(m.l[i] * 0.9f);
-        out[2 * i + 1] = std::tanh(m.r[i] * 0.9f);
+        size_t k = (i + shift) % kLength;
+        out[2 * i] = std::tanh(m.l[k] * 0.9f);
+        out[2 * i + 1] = std::tanh(m.r[k] * 0.9f);
         peak = std::max({peak, std::fabs(out[2 * i]), std::fabs(out[2 * i + 1])});
     }
     float gain = peak > 0 ? 0.668f / peak : 0;

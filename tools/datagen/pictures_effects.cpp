@@ -26,7 +26,7 @@ Color GlowColor(float heat, const Color& rim) {
 // Muzzle and throw flash: a star of rays around a hot core, radially symmetric.
 Image Flash(int frame) {
     const int N = 128;
-    const float t = frame / 22.0f;
+    const float t = frame / 22.0f * 0.9f;  // the last frame still shows a faint glow
     const float grow = Smooth(0.0f, 0.12f, t), fade = 1 - Smooth(0.1f, 1.0f, t);
     Image img(N, N);
     const float c = N / 2.0f;
@@ -52,7 +52,7 @@ Image Flash(int frame) {
 // Ricochet: sparks flying out of a small hot core, then a dust puff.
 Image Ricochet(int frame) {
     const int N = 64;
-    const float t = frame / 12.0f;
+    const float t = frame / 12.0f * 0.9f;  // the last frame still shows the settling dust
     Image img(N, N);
     const float c = N / 2.0f;
     // Dust puff, growing and fading.
@@ -84,7 +84,7 @@ Image Ricochet(int frame) {
 // Lemon-juice splat: a bright burst, flying droplets and a drifting mist.
 Image Splat(int frame) {
     const int N = 128;
-    const float t = (frame - 1) / 44.0f;
+    const float t = (frame - 1) / 44.0f * 0.92f;  // the last frame still shows a trace of mist
     Image img(N, N);
     const float c = N / 2.0f;
     // Mist.
