@@ -319,3 +319,55 @@ TEST(Models, TargetsShareTheEightFramesAndAppearFromNothing) {
 
 }  // namespace
 }  // namespace datagen::test
+
+namespace datagen::test {
+namespace {
+
+// The game draws fish.x twice: rotation MirrorY × YawPitchRoll(30, 363, -354), and a translation matrix built from
+// a yaw-pitch-roll with its last row replaced. Each fish frame must surface in its own draw and stay far below the
+// ground in the other.
+datagen::Mat YawPitchRoll(float yaw, float pitch, float roll) { return RotationZ(roll) * RotationX(pitch) * RotationY(yaw); }
+
+TEST(Models, EachFishLeapsFromItsWaterAndItsOtherCopyStaysUnderground) {
+    xread::File f = Load("fish");
+    const datagen::Mat mirror = Scaling({1, -1, 1});
+    const datagen::Mat rot = mirror * YawPitchRoll(30, 363, -354);
+    datagen::Mat t1 = YawPitchRoll(34, 133, -36), t2 = YawPitchRoll(30, 363, -354);
+    t1.m[12] = -6, t1.m[13] = 43, t1.m[14] = 26;
+    t2.m[12] = -4, t2.m[13] = -49, t2.m[14] = 1;
+    const datagen::Mat draws[2] = {rot * t1, rot * t2};
+    const struct {
+        const char* frame;
+        int draw;
+        float water;
+    } fish[] = {{"ryba_a", 0, 389.5f}, {"ryba_b", 1, 391.5f}};
+    for (const auto& fi : fish) {
+        SCOPED_TRACE(fi.frame);
+        const auto* pos = Keys(f, fi.frame, 2);
+        const auto* rotKeys = Keys(f, fi.frame, 0);
+        ASSERT_TRUE(pos && rotKeys);
+        float highest = -1e9f, otherHighest = -1e9f;
+        for (size_t k = 0; k < pos->keys.size(); ++k) {
+            const auto& v = rotKeys->keys[k].values;
+            // The stored rotation is the conjugate, w first.
+            float x = -v[1], y = -v[2], z = -v[3], w = v[0];
+            datagen::Mat local = Identity();
+            float m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w),
+                          2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                          2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) local.m[i * 4 + j] = m[i * 3 + j];
+            local.m[12] = pos->keys[k].values[0], local.m[13] = pos->keys[k].values[1], local.m[14] = pos->keys[k].values[2];
+            // World space is file space seen through the mirror.
+            V3 own = TransformPoint(TransformPoint({0, 0, 0}, local * draws[fi.draw]), mirror);
+            V3 other = TransformPoint(TransformPoint({0, 0, 0}, local * draws[1 - fi.draw]), mirror);
+            highest = std::max(highest, own.y);
+            otherHighest = std::max(otherHighest, other.y);
+        }
+        EXPECT_NEAR(highest, fi.water + 1.5f, 1.0f) << "the leap does not reach above the water";
+        EXPECT_LT(otherHighest, 400 - 300) << "the other copy shows near the playfield";
+    }
+}
+
+}  // namespace
+}  // namespace datagen::test

@@ -369,6 +369,7 @@ Mesh Poles() {
             if (s > t.s0 - 3 && s < t.s1 + 3) skip = true;
         for (Span b : {kBridge1, kBridge2})
             if (s > b.s0 - 3 && s < b.s1 + 3) skip = true;
+        if (s > 174 && s < 192) skip = true;  // keep the view of the waterfall clear
         if (skip) continue;
         float z = TrackZ(s), x = 4.8f, y = terrain::Height(x, z);
         m.AddBox({x - 0.1f, y - 0.5f, z - 0.1f}, {x + 0.1f, y + 7.0f, z + 0.1f}, Identity(), wood, {0, 0, 0.2f, 2});
