@@ -45,7 +45,6 @@ bool UpToDate(const std::string& folder, const std::string& version) {
         size_t tab = line.find('\t');
         if (tab == std::string::npos) return false;
         size_t tab2 = line.find('\t', tab + 1);
-        Bytes dummy;
         std::string path = folder + "/" + line.substr(0, tab);
         FILE* f = fopen(path.c_str(), "rb");
         if (!f) return false;

@@ -8,16 +8,16 @@
 
 int main(int argc, char** argv) {
     std::string folder;
-    bool force = false;
+    bool force = false, extra = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--force") == 0)
             force = true;
         else if (folder.empty())
             folder = argv[i];
         else
-            folder.clear(), argc = 0;
+            extra = true;
     }
-    if (folder.empty()) {
+    if (folder.empty() || extra) {
         std::fprintf(stderr, "usage: korvash-datagen <data-folder> [--force]\n");
         return 2;
     }
