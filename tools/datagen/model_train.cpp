@@ -159,7 +159,7 @@ Mesh GunCarBody() {
     return m;
 }
 
-struct CarSpec {
+struct CarDesign {
     const char* name;
     float behind;
     Mesh body;
@@ -203,7 +203,7 @@ Animation WheelAnimation(const std::string& frame, float z) {
 }  // namespace
 
 std::string TrainModel(size_t* triangles) {
-    std::vector<CarSpec> cars;
+    std::vector<CarDesign> cars;
     cars.push_back({"parovoz", 0, LocoBody(), {-2.9f, -1.35f, -0.25f, 0.85f}, true});
     cars.push_back({"one", 6.3f, VanBody(), {-1.3f, 1.3f}, false});
     cars.push_back({"two", 11.3f, GondolaBody(), {-1.3f, 1.3f}, false});
@@ -215,7 +215,7 @@ std::string TrainModel(size_t* triangles) {
     const std::array<float, 4> faceBack = RotationKey({0, 1, 0, 0});
     std::vector<Frame> frames;
     AnimationSet set{"route_motion", {}};
-    for (CarSpec& c : cars) {
+    for (CarDesign& c : cars) {
         V3 at{0, kRailY, kTrackStartZ + c.behind};
         Frame f{c.name, RotationY(kPi) * Translation(at), {c.body}, {}};
         for (size_t i = 0; i < c.axles.size(); ++i) {
