@@ -39,9 +39,22 @@ function(korvash_add_test)
     # Windows on the one X display would take each other's focus and input.
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK display)
   endif()
-  if(T_DATA)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "KORVASH_DATA_DIR=${KORVASH_DATA_DIR}")
+  # The same environment however the tests are started: leaks inside system
+  # libraries are suppressed, drawing uses Mesa's software renderer, sound
+  # goes to SDL's dummy driver and message boxes to standard error.
+  set(env
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LIBGL_ALWAYS_SOFTWARE=1"
+    "SDL_AUDIODRIVER=dummy"
+    "PLATFORM_MESSAGEBOX=stderr")
+  if(T_DISPLAY)
+    list(APPEND env "SDL_VIDEODRIVER=x11")
   endif()
+  if(T_DATA)
+    list(APPEND env "KORVASH_DATA_DIR=${KORVASH_DATA_DIR}")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # korvash_add_library(name [EXCLUDE file ...] LIBS ...)

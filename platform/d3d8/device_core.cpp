@@ -42,7 +42,10 @@ Device::~Device() {
   }
   DestroyBackBuffer();
   for (auto& [key, sampler] : samplers_) glDeleteSamplers(1, &sampler);
-  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  if (whiteTexture_) {
+    ForgetTexture(whiteTexture_);
+    glDeleteTextures(1, &whiteTexture_);
+  }
   if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
   d3d_->Release();
 }
@@ -69,8 +72,7 @@ HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* params) {
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
   glGenTextures(1, &whiteTexture_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  BindTextureForUpload(whiteTexture_);
   const uint32_t white = 0xffffffffu;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

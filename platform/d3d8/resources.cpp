@@ -27,9 +27,12 @@ ULONG ResourceLife::ReleasePublic() {
   if (references_ == 0) return 0;
   ULONG left = --references_;
   if (left == 0) {
+    // The device may go away now; a resource kept alive by a binding no
+    // longer refers to it.
     Device* device = device_;
     bool holds = holdsDevice_;
     holdsDevice_ = false;
+    device_ = nullptr;
     if (bindings_ == 0) delete this;
     if (holds) device->Release();
   }
@@ -71,15 +74,18 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     h = std::max(1u, h / 2);
   }
   glGenTextures(1, &name_);
-  glBindTexture(GL_TEXTURE_2D, name_);
+  Device::BindTextureForUpload(name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
   if (pixel.alphaIsOne) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-  for (UINT i = 0; i < levels_.size(); ++i) Upload(i);
+  // Storage only: the contents count once a level is unlocked.
+  for (UINT i = 0; i < levels_.size(); ++i)
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), pixel.glInternal, levels_[i].width, levels_[i].height, 0,
+                 pixel.glFormat, pixel.glType, nullptr);
 }
 
 Texture::~Texture() {
-  if (device()) device()->ForgetTexture(name_);
+  Device::ForgetTexture(name_);
   glDeleteTextures(1, &name_);
 }
 
@@ -130,7 +136,7 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 void Texture::Upload(UINT level) {
   const Level& l = levels_[level];
-  device()->BindTextureForUpload(name_);
+  Device::BindTextureForUpload(name_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (l.pitch % pixel_.bytesPerPixel == 0) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
@@ -229,7 +235,6 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
       dirtyBegin_ = std::min(dirtyBegin_, offset);
       dirtyEnd_ = std::max(dirtyEnd_, offset + size);
     }
-    if (flags & D3DLOCK_DISCARD) discard_ = true;
   }
   ++lockDepth_;
   *data = bytes_.data() + offset;
@@ -239,11 +244,12 @@ HRESULT BufferStore::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
 HRESULT BufferStore::Unlock() {
   if (lockDepth_ == 0) return D3DERR_INVALIDCALL;
   if (--lockDepth_ > 0 || dirtyBegin_ == dirtyEnd_) return D3D_OK;
+  // DISCARD needs no orphaning: only the locked range is sent, and the
+  // driver keeps pending draws' data (re-allocating the buffer on every
+  // lock costs ten times more on a software rasteriser).
   glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  if (discard_) glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), nullptr, usageHint_);
   glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
   dirtyBegin_ = dirtyEnd_ = 0;
-  discard_ = false;
   return D3D_OK;
 }
 

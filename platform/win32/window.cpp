@@ -139,6 +139,19 @@ POINT ClientOrigin(const WindowRecord& w) {
   return POINT{w.x, w.y};
 }
 
+void ResizeSdlWindow(WindowRecord& w, int width, int height) {
+  int current = 0, currentHeight = 0;
+  SDL_GetWindowSize(w.sdl, &current, &currentHeight);
+  // SDL reports a size change it makes itself at once (SIZE_CHANGED); one
+  // it need not make brings no event, so nothing is awaited then.
+  if (current == width && currentHeight == height) return;
+  w.sizeRequested = true;
+  w.requestedWidth = width;
+  w.requestedHeight = height;
+  w.passingSizes = 0;
+  SDL_SetWindowSize(w.sdl, width, height);
+}
+
 WindowRecord* PendingPaint(HWND hwnd) {
   if (hwnd) {
     WindowRecord* w = Find(hwnd);
@@ -317,10 +330,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       const bool clientChanges = !w->fullscreen;
       w->width = cx;
       w->height = cy;
-      w->sizeRequested = true;
-      w->requestedWidth = cx;
-      w->requestedHeight = cy;
-      SDL_SetWindowSize(w->sdl, cx, cy);
+      platform::detail::ResizeSdlWindow(*w, cx, cy);
       if (clientChanges) platform::detail::SendSize(*w, SIZE_RESTORED);
       w = Find(hwnd);
       if (!w) return TRUE;
@@ -407,10 +417,10 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, int modeWidth, int modeHeig
       return false;
     }
     w->fullscreen = false;
-    // SDL puts back the windowed size; the events this brings are ours.
-    w->sizeRequested = true;
-    w->requestedWidth = w->width;
-    w->requestedHeight = w->height;
+    // Put back the windowed place and size (without a window manager SDL
+    // does not restore the size); the events this brings are ours.
+    detail::ResizeSdlWindow(*w, w->width, w->height);
+    SDL_SetWindowPosition(w->sdl, w->x, w->y);
   }
   w->presentWidth = 0;
   w->presentHeight = 0;

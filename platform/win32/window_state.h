@@ -9,6 +9,8 @@
 
 namespace platform::detail {
 
+constexpr int kMaxPassingEvents = 8;
+
 struct WindowRecord {
   bool live = false;
   uint32_t generation = 0;
@@ -25,10 +27,14 @@ struct WindowRecord {
   bool fullscreen = false;
   int modeWidth = 0, modeHeight = 0;
 
-  // A size the layer itself asked SDL for; the size events it causes are
-  // not the user's, so they bring WM_SIZE only.
+  // A size the layer itself asked SDL for (SetWindowPos, leaving
+  // fullscreen). Until SDL reports it, the window system may pass through
+  // other sizes (a late answer to an earlier change); up to
+  // kMaxPassingEvents such events are taken as the layer's own, not the
+  // user's: they update the rectangle and bring WM_SIZE only.
   bool sizeRequested = false;
   int requestedWidth = 0, requestedHeight = 0;
+  int passingSizes = 0;
 
   bool minimized = false;
   bool paintPending = false;
@@ -37,6 +43,9 @@ struct WindowRecord {
   // Where Present put the back buffer in the window (0 width: the whole window).
   int presentX = 0, presentY = 0, presentWidth = 0, presentHeight = 0;
 };
+
+// Asks SDL for a new window size, noting it as the layer's own request.
+void ResizeSdlWindow(WindowRecord& w, int width, int height);
 
 // The record of a live window, or null for a null, stale or unknown handle.
 WindowRecord* Find(HWND hwnd);

@@ -58,9 +58,9 @@ TEST_F(Device, WindowedSizeZeroMeansTheClientArea) {
 
 TEST_F(Device, ResourcesHoldTheirDeviceAndReleaseReturnsTheCount) {
   ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
-  IDirect3DTexture8* texture = nullptr;
+  IDirect3DTexture8* texture = MakeTexture(4, 4, std::vector<DWORD>(16, 0));
   IDirect3DVertexBuffer8* buffer = nullptr;
-  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  ASSERT_NE(texture, nullptr);
   ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);
   EXPECT_EQ(device_->AddRef(), 4u);
   EXPECT_EQ(device_->Release(), 3u);
@@ -115,6 +115,26 @@ TEST_F(Device, ResetKeepsResourcesAndRestoresDefaults) {
   EXPECT_EQ(device_->DeleteStateBlock(block), D3D_OK);
   device_->SetTexture(0, nullptr);
   EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(Device, TexturesOutliveTheDeviceTheyCameFrom) {
+  ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
+  IDirect3DTexture8* texture = MakeTexture(1, 1, {0xff336699});
+  // The texture holds the first device: its Release reports the live count.
+  EXPECT_EQ(device_->Release(), 1u);
+  device_ = nullptr;
+  ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  DrawRect(0, 0, 4, 4, 0xffffffff);
+  EXPECT_TRUE(ColorNear(Pixel(2, 2), 0xff336699));
+  // The last reference goes while the texture is bound: the first device
+  // is destroyed now, the texture when it is unbound.
+  EXPECT_EQ(texture->Release(), 0u);
+  DrawRect(4, 0, 8, 4, 0xffffffff);
+  EXPECT_TRUE(ColorNear(Pixel(6, 2), 0xff336699));
+  device_->SetTexture(0, nullptr);
 }
 
 TEST_F(Device, DefaultsTheGameReliesOn) {
