@@ -119,8 +119,9 @@ POINT WindowToClient(const WindowRecord& w, int x, int y) {
   if (!w.fullscreen) return POINT{x, y};
   int px, py, pw, ph;
   PresentArea(w, &px, &py, &pw, &ph);
-  const int64_t cx = (int64_t{x - px} * w.modeWidth) / pw;
-  const int64_t cy = (int64_t{y - py} * w.modeHeight) / ph;
+  // The client pixel under the centre of the window pixel.
+  const int64_t cx = (int64_t{2 * (x - px) + 1} * w.modeWidth) / (2 * int64_t{pw});
+  const int64_t cy = (int64_t{2 * (y - py) + 1} * w.modeHeight) / (2 * int64_t{ph});
   return POINT{Clamp(static_cast<int>(cx), 0, w.modeWidth - 1), Clamp(static_cast<int>(cy), 0, w.modeHeight - 1)};
 }
 
@@ -128,7 +129,8 @@ POINT ClientToWindow(const WindowRecord& w, int x, int y) {
   if (!w.fullscreen) return POINT{x, y};
   int px, py, pw, ph;
   PresentArea(w, &px, &py, &pw, &ph);
-  // The centre of the client pixel, so that mapping back gives the same pixel.
+  // The window pixel under the centre of the client pixel; while the back
+  // buffer is shown at least 1:1 this maps back to the same client pixel.
   const int64_t wx = px + (int64_t{2 * x + 1} * pw) / (2 * int64_t{w.modeWidth});
   const int64_t wy = py + (int64_t{2 * y + 1} * ph) / (2 * int64_t{w.modeHeight});
   return POINT{static_cast<LONG>(wx), static_cast<LONG>(wy)};
@@ -139,18 +141,17 @@ POINT ClientOrigin(const WindowRecord& w) {
   return POINT{w.x, w.y};
 }
 
-void RequestSize(WindowRecord& w, int width, int height) {
+void ResizeSdlWindow(WindowRecord& w, int width, int height) {
+  int current = 0, currentHeight = 0;
+  SDL_GetWindowSize(w.sdl, &current, &currentHeight);
+  // SDL reports a size change it makes itself at once (SIZE_CHANGED); one
+  // it need not make brings no event, so nothing is awaited then.
+  if (current == width && currentHeight == height) return;
   w.sizeRequested = true;
   w.requestedWidth = width;
   w.requestedHeight = height;
   w.passingSizes = 0;
-}
-
-void RequestMove(WindowRecord& w, int x, int y) {
-  w.moveRequested = true;
-  w.requestedX = x;
-  w.requestedY = y;
-  w.passingMoves = 0;
+  SDL_SetWindowSize(w.sdl, width, height);
 }
 
 WindowRecord* PendingPaint(HWND hwnd) {
@@ -280,11 +281,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND hwnd) {
   using namespace platform::detail;
   WindowRecord* w = Find(hwnd);
-  if (!w) return FALSE;
+  if (!w || w->destroying) return FALSE;
+  w->destroying = true;
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
-  // The procedure may have destroyed the window itself.
   w = Find(hwnd);
-  if (!w) return TRUE;
   SDL_Window* sdl = w->sdl;
   const uint32_t generation = w->generation;
   *w = WindowRecord{};
@@ -322,7 +322,6 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (!(flags & SWP_NOMOVE) && (x != w->x || y != w->y)) {
     w->x = x;
     w->y = y;
-    platform::detail::RequestMove(*w, x, y);
     SDL_SetWindowPosition(w->sdl, x, y);
   }
   if (!(flags & SWP_NOSIZE)) {
@@ -332,8 +331,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       const bool clientChanges = !w->fullscreen;
       w->width = cx;
       w->height = cy;
-      platform::detail::RequestSize(*w, cx, cy);
-      SDL_SetWindowSize(w->sdl, cx, cy);
+      platform::detail::ResizeSdlWindow(*w, cx, cy);
       if (clientChanges) platform::detail::SendSize(*w, SIZE_RESTORED);
       w = Find(hwnd);
       if (!w) return TRUE;
@@ -422,9 +420,7 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, int modeWidth, int modeHeig
     w->fullscreen = false;
     // Put back the windowed place and size (without a window manager SDL
     // does not restore the size); the events this brings are ours.
-    detail::RequestSize(*w, w->width, w->height);
-    detail::RequestMove(*w, w->x, w->y);
-    SDL_SetWindowSize(w->sdl, w->width, w->height);
+    detail::ResizeSdlWindow(*w, w->width, w->height);
     SDL_SetWindowPosition(w->sdl, w->x, w->y);
   }
   w->presentWidth = 0;

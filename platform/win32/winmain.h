@@ -1,7 +1,11 @@
-// The program's entry point, which the layer's main calls, and the start-up main does before it.
+// The program's WinMain, which the layer's main calls, and the video start-up that main runs before it.
 #pragma once
 
 #include "platform/win32/win_types.h"
+
+#ifndef WINAPI
+#define WINAPI
+#endif
 
 // Defined by the program.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

@@ -283,6 +283,31 @@ TEST_F(Render, DepthRangeFromZeroToOne) {
   EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xff00ff00));
 }
 
+TEST_F(Render, DiscardingLocksKeepEarlierDrawsIntact) {
+  // One dynamic buffer refilled between draws, as the flashes and the smoke do.
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(6 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
+                                        D3DPOOL_DEFAULT, &buffer),
+            D3D_OK);
+  device_->SetVertexShader(kScreenFvf);
+  device_->SetStreamSource(0, buffer, sizeof(ScreenVertex));
+  const DWORD colors[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00};
+  for (int i = 0; i < 4; ++i) {
+    float l = i * 8.0f - 0.5f, t = -0.5f, r = l + 8, b = 7.5f;
+    const ScreenVertex quad[6] = {{l, b, 0.5f, 1, colors[i], 0, 0}, {l, t, 0.5f, 1, colors[i], 0, 0},
+                                  {r, b, 0.5f, 1, colors[i], 0, 0}, {r, t, 0.5f, 1, colors[i], 0, 0},
+                                  {r, b, 0.5f, 1, colors[i], 0, 0}, {l, t, 0.5f, 1, colors[i], 0, 0}};
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    buffer->Unlock();
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ColorNear(Pixel(i * 8 + 4, 4), colors[i])) << i;
+  device_->SetStreamSource(0, nullptr, 0);
+  EXPECT_EQ(buffer->Release(), 0u);
+}
+
 TEST_F(Render, A4R4G4B4HonoursAPaddedPitch) {
   platform::test::SetLockPitchPadding(12);
   IDirect3DTexture8* texture = nullptr;
