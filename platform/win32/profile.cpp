@@ -1,0 +1,263 @@
+// Settings files in the private-profile format, read anew on every call and saved atomically.
+#include "platform/win32/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/paths.h"
+
+namespace {
+
+// Settings files larger than this are not read.
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadSettings(const char* fileName, std::string& text, mode_t* mode) {
+  text.clear();
+  const int fd = platform::OpenFile(fileName, O_RDONLY);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && mode) *mode = st.st_mode & 07777;
+  char chunk[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::Ok;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One line of the file: its text [begin, textEnd) and its line end
+// [textEnd, end), which is "\r\n", "\n" or nothing on the last line.
+struct Line {
+  size_t begin, textEnd, end;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct ParsedLine {
+  LineKind kind = LineKind::Other;
+  std::string_view name;   // section or key name, trimmed
+  std::string_view value;  // key value, trimmed
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  // A UTF-8 byte order mark is not part of the first line.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  while (pos < text.size()) {
+    const size_t newline = text.find('\n', pos);
+    if (newline == std::string::npos) {
+      lines.push_back({pos, text.size(), text.size()});
+      break;
+    }
+    const size_t textEnd = newline > pos && text[newline - 1] == '\r' ? newline - 1 : newline;
+    lines.push_back({pos, textEnd, newline + 1});
+    pos = newline + 1;
+  }
+  return lines;
+}
+
+ParsedLine Parse(const std::string& text, const Line& line) {
+  ParsedLine parsed;
+  const std::string_view body = Trim(std::string_view(text).substr(line.begin, line.textEnd - line.begin));
+  if (body.empty() || body.front() == ';') return parsed;
+  if (body.front() == '[') {
+    std::string_view name = body.substr(1);
+    const size_t close = name.find(']');
+    if (close != std::string_view::npos) name = name.substr(0, close);
+    parsed.kind = LineKind::Section;
+    parsed.name = Trim(name);
+    return parsed;
+  }
+  const size_t equals = body.find('=');
+  if (equals == std::string_view::npos) return parsed;
+  parsed.kind = LineKind::Key;
+  parsed.name = Trim(body.substr(0, equals));
+  parsed.value = Trim(body.substr(equals + 1));
+  return parsed;
+}
+
+// Where a key lives in the file: the index of its section's header line
+// (or -1), of its own line (or -1), and of the section's last non-blank line.
+struct Location {
+  long section = -1;
+  long key = -1;
+  long lastNonBlank = -1;
+};
+
+Location Find(const std::string& text, const std::vector<Line>& lines, std::string_view section,
+              std::string_view key) {
+  Location where;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ParsedLine parsed = Parse(text, lines[i]);
+    if (where.section < 0) {
+      if (parsed.kind == LineKind::Section && SameName(parsed.name, section)) {
+        where.section = static_cast<long>(i);
+        where.lastNonBlank = static_cast<long>(i);
+      }
+      continue;
+    }
+    if (parsed.kind == LineKind::Section) break;  // the first matching section ends here
+    if (!Trim(std::string_view(text).substr(lines[i].begin, lines[i].textEnd - lines[i].begin)).empty())
+      where.lastNonBlank = static_cast<long>(i);
+    if (where.key < 0 && parsed.kind == LineKind::Key && SameName(parsed.name, key)) where.key = static_cast<long>(i);
+  }
+  return where;
+}
+
+// The value of key in section; false when the file, section or key is missing.
+bool LookUp(const char* section, const char* key, const char* fileName, std::string& value) {
+  if (!section || !key || !fileName || !*fileName) return false;
+  std::string text;
+  if (ReadSettings(fileName, text, nullptr) != ReadResult::Ok) return false;
+  const std::vector<Line> lines = SplitLines(text);
+  const Location where = Find(text, lines, section, key);
+  if (where.key < 0) return false;
+  std::string_view v = Parse(text, lines[static_cast<size_t>(where.key)]).value;
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  value.assign(v);
+  return true;
+}
+
+// Writes text to a new file beside target and renames it over target. The
+// new file gets keepMode when given, else the default permissions.
+bool ReplaceFile(const std::string& target, const std::string& text, const mode_t* keepMode) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  static unsigned serial = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    fd = platform::OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, keepMode ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = !keepMode || ::fchmod(fd, *keepMode) == 0;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, DWORD resultSize,
+                               LPCSTR fileName) {
+  if (!result || resultSize == 0) return 0;
+  std::string value;
+  if (!LookUp(section, key, fileName, value)) {
+    std::string_view fallback = defaultValue ? defaultValue : "";
+    while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+    value.assign(fallback);
+  }
+  const size_t length = std::min<size_t>(value.size(), resultSize - 1);
+  std::memcpy(result, value.data(), length);
+  result[length] = '\0';
+  return static_cast<DWORD>(length);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+  std::string value;
+  if (!LookUp(section, key, fileName, value) || value.empty()) return static_cast<UINT>(defaultValue);
+  size_t i = 0;
+  bool negative = false;
+  if (value[0] == '-' || value[0] == '+') {
+    negative = value[0] == '-';
+    i = 1;
+  }
+  UINT number = 0;  // unsigned, so overlong numbers wrap instead of overflowing
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) number = number * 10u + (value[i] - '0');
+  return negative ? 0u - number : number;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!section || !key || !value || !fileName || !*fileName) return FALSE;
+  std::string text;
+  mode_t mode = 0644;
+  const ReadResult read = ReadSettings(fileName, text, &mode);
+  if (read == ReadResult::Failed) return FALSE;
+  const std::string target = platform::MapPath(fileName, true);
+  // A file the user made read-only stays as it is.
+  if (read == ReadResult::Ok && ::access(target.c_str(), W_OK) != 0) return FALSE;
+
+  const std::vector<Line> lines = SplitLines(text);
+  const Location where = Find(text, lines, section, key);
+  const std::string entry = std::string(key) + "=" + value;
+  if (where.key >= 0) {
+    const Line& line = lines[static_cast<size_t>(where.key)];
+    text.replace(line.begin, line.textEnd - line.begin, entry);
+  } else if (where.section >= 0) {
+    const Line& after = lines[static_cast<size_t>(where.lastNonBlank)];
+    std::string ending = text.substr(after.textEnd, after.end - after.textEnd);
+    if (ending.empty()) {
+      // The section's last line ends the file without a line end.
+      text.insert(after.end, "\r\n" + entry + "\r\n");
+    } else {
+      text.insert(after.end, entry + ending);
+    }
+  } else {
+    if (!text.empty() && text.back() != '\n' && text != "\xEF\xBB\xBF") text += "\r\n";
+    text += "[" + std::string(section) + "]\r\n" + entry + "\r\n";
+  }
+  return ReplaceFile(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
+}

@@ -1,0 +1,102 @@
+// The media file search: candidates in order, buffer sizes and the empty media folder.
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "framework/media_search.h"
+#include "tests/platform_files/temp_tree.h"
+
+namespace {
+
+class MediaSearchTest : public TempTreeTest {
+ protected:
+  std::string Cwd() {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : "";
+  }
+};
+
+TEST_F(MediaSearchTest, SdkMediaDirectoryIsEmptyWithoutTheRegistry) {
+  EXPECT_STREQ(SdkMediaDirectory(), "");
+  EXPECT_EQ(SdkMediaDirectory(), SdkMediaDirectory());  // one process-wide text
+}
+
+TEST_F(MediaSearchTest, CandidatesAreTriedInOrder) {
+  Write("Textures/Smoke.bmp", "smoke");
+  Write("bare.bmp", "bare");
+  Write("Textures/bare.bmp", "deep");
+  struct Case {
+    const char* name;
+    HRESULT result;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"Textures\\Smoke.bmp", S_OK, Cwd() + "/Textures/Smoke.bmp"},  // the full path
+      {".\\textures\\smoke.BMP", S_OK, Cwd() + "/textures/smoke.BMP"},  // opened through the path mapping
+      {"nowhere\\bare.bmp", S_OK, "bare.bmp"},  // the directory part does not exist: the bare name
+      {"Textures\\bare.bmp", S_OK, Cwd() + "/Textures/bare.bmp"},
+      {"nowhere\\missing.bmp", E_FAIL, "nowhere\\missing.bmp"},  // the name passed in
+      {"Textures", E_FAIL, "Textures"},  // a directory is not a file
+  };
+  for (const Case& c : cases) {
+    char path[MAX_PATH];
+    std::memset(path, '#', sizeof path);
+    EXPECT_EQ(LocateMediaFile(path, sizeof path, c.name), c.result) << c.name;
+    EXPECT_EQ(std::string(path), c.path) << c.name;
+  }
+}
+
+TEST_F(MediaSearchTest, ResultsThatDoNotFitAreNotFound) {
+  // A 300-character name whose file exists: its full path does not fit.
+  const std::string dirs = std::string(120, 'a') + "/" + std::string(120, 'b') + "/";
+  const std::string name = dirs + std::string(300 - dirs.size() - 4, 'c') + ".bmp";
+  ASSERT_EQ(name.size(), 300u);
+  Write(name, "x");
+
+  struct Buffer {
+    char path[MAX_PATH];
+    char canary[16];
+  } buffer;
+  std::memset(&buffer, '#', sizeof buffer);
+  EXPECT_EQ(LocateMediaFile(buffer.path, sizeof buffer.path, name.c_str()), E_FAIL);
+  EXPECT_STREQ(buffer.path, "");  // the name does not fit either
+  EXPECT_EQ(std::string(buffer.canary, sizeof buffer.canary), std::string(16, '#'));
+
+  // When the bare name exists and fits, it is found instead.
+  Write(name.substr(dirs.size()), "y");
+  EXPECT_EQ(LocateMediaFile(buffer.path, sizeof buffer.path, name.c_str()), S_OK);
+  EXPECT_EQ(std::string(buffer.path), name.substr(dirs.size()));
+  EXPECT_EQ(std::string(buffer.canary, sizeof buffer.canary), std::string(16, '#'));
+
+  // A small buffer: the name fits, the found path does not.
+  Write("s.bmp", "s");
+  char small[8];
+  std::memset(small, '#', sizeof small);
+  EXPECT_EQ(LocateMediaFile(small, 6, "s.bmp"), S_OK);
+  EXPECT_STREQ(small, "s.bmp");
+  EXPECT_EQ(small[6], '#');
+  EXPECT_EQ(LocateMediaFile(small, 5, "s.bmp"), E_FAIL);
+  EXPECT_STREQ(small, "");
+}
+
+TEST_F(MediaSearchTest, OverlongNamesAndBadArguments) {
+  const std::string name(1100, 'n');
+  char path[MAX_PATH];
+  std::memset(path, '#', sizeof path);
+  EXPECT_EQ(LocateMediaFile(path, sizeof path, name.c_str()), E_FAIL);  // full path of 1024 or more
+  EXPECT_STREQ(path, "");
+
+  std::memset(path, '#', sizeof path);
+  EXPECT_EQ(LocateMediaFile(path, sizeof path, ""), E_FAIL);
+  EXPECT_STREQ(path, "");
+
+  EXPECT_EQ(LocateMediaFile(nullptr, 260, "x.bmp"), E_INVALIDARG);
+  std::memset(path, '#', sizeof path);
+  EXPECT_EQ(LocateMediaFile(path, sizeof path, nullptr), E_INVALIDARG);
+  EXPECT_EQ(LocateMediaFile(path, 0, "x.bmp"), E_INVALIDARG);
+  EXPECT_EQ(path[0], '#');
+}
+
+}  // namespace
