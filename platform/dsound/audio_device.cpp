@@ -1,0 +1,110 @@
+// The SDL audio output: opening and closing with its users, the callback, focus muting and the test pump.
+#include "platform/dsound/audio_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/dsound/voice_mixer.h"
+#include "platform/win32/window_bridge.h"
+
+namespace platform::audio {
+namespace {
+
+void OnFocusChanged(bool focused) { AudioDevice::Instance().SetFocused(focused); }
+
+void SDLCALL AudioCallback(void* userdata, Uint8* stream, int length) {
+  auto* device = static_cast<AudioDevice*>(userdata);
+  device->FillFromCallback(reinterpret_cast<float*>(stream),
+                           length / static_cast<int>(sizeof(float) * kDeviceChannels));
+}
+
+}  // namespace
+
+AudioDevice& AudioDevice::Instance() {
+  // Deliberately never destroyed: see the class comment.
+  static AudioDevice* instance = new AudioDevice();
+  return *instance;
+}
+
+AudioDevice::AudioDevice() { platform::AddFocusListener(&OnFocusChanged); }
+
+bool AudioDevice::Acquire() {
+  if (users_ == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "Sound: no audio device (%s)\n", SDL_GetError());
+      return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kDeviceRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = kDeviceChannels;
+    wanted.samples = kCallbackFrames;
+    wanted.callback = &AudioCallback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (id == 0) {
+      std::fprintf(stderr, "Sound: cannot open the audio device (%s)\n", SDL_GetError());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    device_ = id;
+    testMode_.store(false);
+    SDL_PauseAudioDevice(id, 0);
+  }
+  ++users_;
+  return true;
+}
+
+void AudioDevice::Release() {
+  if (users_ == 0 || --users_ > 0) return;
+  // Not under mutex_: closing waits for a callback that may be waiting for it.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  testMode_.store(false);
+}
+
+void AudioDevice::AddVoice(Voice* voice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  voices_.push_back(voice);
+}
+
+void AudioDevice::RemoveVoice(Voice* voice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
+
+void AudioDevice::MixLocked(float* out, int frames) {
+  std::fill(out, out + static_cast<size_t>(frames) * kDeviceChannels, 0.0f);
+  // Without focus everything is mixed at gain 0, so cursors keep running.
+  const float master = focused_.load() ? 1.0f : 0.0f;
+  for (Voice* voice : voices_)
+    if (voice->playing) MixVoice(*voice, out, frames, master);
+  for (size_t i = 0, n = static_cast<size_t>(frames) * kDeviceChannels; i < n; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void AudioDevice::FillFromCallback(float* out, int frames) {
+  if (testMode_.load()) {
+    std::fill(out, out + static_cast<size_t>(frames) * kDeviceChannels, 0.0f);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  MixLocked(out, frames);
+}
+
+void PumpForTest(int frames, float* out) {
+  if (frames <= 0) return;
+  AudioDevice& device = AudioDevice::Instance();
+  device.TakeOverForTest();
+  std::lock_guard<std::mutex> lock(device.Mutex());
+  device.MixLocked(out, frames);
+}
+
+bool IsDeviceOpenForTest() { return AudioDevice::Instance().IsOpen(); }
+
+}  // namespace platform::audio

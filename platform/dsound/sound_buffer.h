@@ -1,0 +1,67 @@
+// Secondary DirectSound buffers: PCM data the mixer plays, with volume, pan and 3-D control.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "platform/dsound/dsound.h"
+#include "platform/dsound/voice_mixer.h"
+
+namespace platform::audio {
+
+// Whether the mixer plays this format: PCM, 1 or 2 channels, 8 (unsigned) or
+// 16 (signed) bits, 100 to 100 000 samples per second.
+bool IsPlayableFormat(const WAVEFORMATEX& format);
+
+// One secondary buffer. Both interfaces share one reference count; the
+// 3-D interface is handed out only for DSBCAPS_CTRL3D buffers.
+class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer {
+ public:
+  // Checks the description (secondary buffers only) and makes a buffer of
+  // silence. DSERR_BADFORMAT for a format or size the mixer does not take.
+  static HRESULT Create(const DSBUFFERDESC& description, IDirectSoundBuffer** buffer);
+  // A new buffer sharing this one's data, stopped at position 0.
+  HRESULT Duplicate(IDirectSoundBuffer** buffer);
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) override;
+  HRESULT GetStatus(LPDWORD status) override;
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* audioPtr1, LPDWORD audioBytes1, LPVOID* audioPtr2,
+               LPDWORD audioBytes2, DWORD flags) override;
+  HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override;
+  HRESULT SetCurrentPosition(DWORD newPosition) override;
+  HRESULT SetFormat(LPCWAVEFORMATEX format) override;
+  HRESULT SetVolume(LONG volume) override;
+  HRESULT SetPan(LONG pan) override;
+  HRESULT Stop() override;
+  HRESULT Unlock(LPVOID audioPtr1, DWORD audioBytes1, LPVOID audioPtr2, DWORD audioBytes2) override;
+
+  HRESULT GetAllParameters(LPDS3DBUFFER parameters) override;
+  HRESULT SetAllParameters(LPCDS3DBUFFER parameters, DWORD apply) override;
+
+ private:
+  SoundBuffer(DWORD flags, DWORD bytes, const Voice& format);
+  ~SoundBuffer() override;
+
+  // Byte offsets of the play and write cursors; the caller holds the mutex.
+  DWORD PlayCursorLocked() const;
+  DWORD WriteCursorLocked() const;
+
+  std::atomic<ULONG> references_{1};
+  const DWORD flags_;
+  const DWORD bytes_;
+  Voice voice_;  // guarded by the device mutex
+  DS3DBUFFER parameters_{};
+
+  // The current Lock: the caller writes into staging_, which Unlock copies in.
+  std::vector<uint8_t> staging_;
+  bool locked_ = false;
+  DWORD lockOffset_ = 0;
+  DWORD lockFirst_ = 0;
+  DWORD lockSecond_ = 0;
+};
+
+}  // namespace platform::audio
