@@ -89,19 +89,20 @@ void AudioDevice::MixLocked(float* out, int frames) {
 }
 
 void AudioDevice::FillFromCallback(float* out, int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Checked under the lock, so no callback mixes after a test pump has begun.
   if (testMode_.load()) {
     std::fill(out, out + static_cast<size_t>(frames) * kDeviceChannels, 0.0f);
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
   MixLocked(out, frames);
 }
 
 void PumpForTest(int frames, float* out) {
-  if (frames <= 0) return;
   AudioDevice& device = AudioDevice::Instance();
   device.TakeOverForTest();
   std::lock_guard<std::mutex> lock(device.Mutex());
+  if (frames <= 0) return;
   device.MixLocked(out, frames);
 }
 

@@ -62,6 +62,8 @@ class AudioDevice {
 
 // Mixes `frames` stereo frames synchronously into out[0 .. 2 * frames),
 // exactly as the device callback would, and advances every playing buffer.
+// Any call, even of 0 frames, takes the mixing over from the device until it
+// closes, so tests call it once before they start buffers.
 void PumpForTest(int frames, float* out);
 
 // Whether the SDL audio device is open (some DirectSound object is alive).
