@@ -47,7 +47,7 @@ std::string FindIgnoringCase(const std::string& dir, std::string_view name) {
 
 }  // namespace
 
-std::string MapPath(const char* path, bool forCreate) {
+std::string MapPath(const char* path, bool /*forCreate*/) {
   if (!path) return {};
   std::string written(path);
   for (char& c : written)
@@ -55,10 +55,9 @@ std::string MapPath(const char* path, bool forCreate) {
   if (written.empty() || Exists(written)) return written;
 
   // Walk the components; the first one that cannot be resolved ends the
-  // search and the rest is kept as written. The last component is looked up
-  // the same way, so a file created under a differently cased name reuses
-  // the existing file.
-  (void)forCreate;
+  // search and the rest is kept as written. Opens and creations resolve
+  // alike: the last component is looked up like the others, so a file
+  // created under a differently cased name reuses the existing file.
   std::string result;
   bool resolving = true;
   size_t pos = 0;

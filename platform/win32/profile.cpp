@@ -257,7 +257,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
   } else {
     if (!text.empty() && text.back() != '\n' && text != "\xEF\xBB\xBF") text += "\r\n";
-    text += "[" + std::string(section) + "]\r\n" + entry + "\r\n";
+    text.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
   }
   return ReplaceFile(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
 }
