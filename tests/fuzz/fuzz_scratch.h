@@ -1,0 +1,26 @@
+// A scratch working folder for fuzz targets that read their input from a file.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <cstddef>
+
+// Makes a fresh folder under /tmp the working directory, once per process.
+inline void EnterFuzzScratchFolder() {
+  static bool done = [] {
+    char pattern[] = "/tmp/korvash-fuzz-XXXXXX";
+    return mkdtemp(pattern) && chdir(pattern) == 0;
+  }();
+  (void)done;
+}
+
+// Replaces the file's contents with the bytes.
+inline bool WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name, "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
