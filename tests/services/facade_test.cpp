@@ -497,3 +497,29 @@ TEST_F(Facade, ABadVariantIsSkippedAndABadTrainHasNo3DSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Last in this file: the process ends with samples and music still held, as
+// the game does; the device's shutdown at exit must leave nothing unsafe or
+// leaked behind (the sanitizers check the exit).
+TEST(FacadeAtExit, TheProcessEndsWithSoundsStillHeld) {
+  services_test::ScratchDir dir;
+  Bytes hdr, rus;
+  services_test::MakeArchive(StandardEntries(), StandardSamples(), &hdr, &rus);
+  WriteFile("hdr", hdr);
+  WriteFile("rus", rus);
+  WriteFile("music.pcm", ConstantPcm16(2, 22050, 1000));
+  WriteText("korvash.ini", "[Sound]\r\nmusic=music.pcm\r\n");
+  ASSERT_TRUE(IniSetFile("korvash.ini"));
+  SoundInit();
+  Pump(1);
+  SoundLoadSample("train");
+  SoundLoadSample("shot");
+  SoundPlay("train", 0, 0);
+  SoundPlay("shot", 0, 0);
+  SoundPlayMusic();
+  EXPECT_TRUE(SoundIsPlaying("train"));
+}
+
+}  // namespace
