@@ -33,6 +33,24 @@ class YFile {
   // Size in bytes (low 32 bits); 0xFFFFFFFF when no file is open.
   uint32_t GetSize();
 
+  // Opens the name read-only into this object, reads `count` bytes from
+  // `offset` and closes it: the bytes read, or -1 when it does not open.
+  int ReadAt(const char* name, int32_t offset, void* destination, uint32_t count);
+  // Reads one line (ended by CR, LF, CR LF or LF CR) into the buffer,
+  // terminated, and leaves the file after its line end: the line's length,
+  // or -1 at the end of the file or when the buffer holds under 2 bytes.
+  int ReadLine(char* buffer, int size);
+  // Writes the text and CR LF: the text's length plus 2.
+  int WriteLine(const char* text);
+  // Formats into 512 bytes (longer text is cut) and writes it: its length.
+  int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+
+// YFile::ReadAt with a file object of its own.
+int ReadFileAt(const char* name, int32_t offset, void* destination, uint32_t count);
+// Creates or empties the file, writes `count` bytes at `offset` and closes
+// it: the bytes written, or -1 when it cannot be created.
+int WriteFileAt(const char* name, int32_t offset, const void* source, uint32_t count);
