@@ -28,6 +28,12 @@ LONG ConvertPan(float pan, bool reverse) {
 YSoundChannel::~YSoundChannel() { Stop(); }
 
 int YSoundChannel::Play(YSoundSource* newSource, float linearVolume, float linearPan, int /*unused*/) {
+  const bool loop =
+      newSource && (newSource->Flags() & (YSoundSource::kLoop | YSoundSource::kStream)) != 0;
+  return PlayWithFlags(newSource, linearVolume, linearPan, loop ? DSBPLAY_LOOPING : 0);
+}
+
+int YSoundChannel::PlayWithFlags(YSoundSource* newSource, float linearVolume, float linearPan, DWORD playFlags) {
   YSound& device = YSound::Instance();
   if (!device.IsOpen()) {
     device.errorCode = kSoundDeviceClosed;
@@ -56,8 +62,7 @@ int YSoundChannel::Play(YSoundSource* newSource, float linearVolume, float linea
   }
   buffer->SetVolume(volume);
   buffer->SetPan(pan);
-  const bool loop = (newSource->Flags() & (YSoundSource::kLoop | YSoundSource::kStream)) != 0;
-  device.lastResult = buffer->Play(0, 0, loop ? DSBPLAY_LOOPING : 0);
+  device.lastResult = buffer->Play(0, 0, playFlags);
   if (device.lastResult < 0) {
     // Released once and forgotten, so a later Stop cannot release it again.
     buffer->Release();
@@ -81,6 +86,34 @@ void YSoundChannel::Stop() {
     source->channel = nullptr;
     source = nullptr;
   }
+}
+
+void YSoundChannel::SetVolume(float linear) {
+  if (!buffer) return;
+  const LONG v = ConvertVolume(linear);
+  if (v == volume) return;
+  volume = v;
+  if (v < minimumVolume) {
+    Stop();
+  } else {
+    buffer->SetVolume(v);
+  }
+}
+
+void YSoundChannel::SetPan(float linear) {
+  if (!buffer) return;
+  const LONG p = ConvertPan(linear, false);
+  if (p == pan) return;
+  buffer->SetPan(p);
+  pan = p;
+}
+
+void YSoundChannel::SetMinimumVolume(float linear) {
+  if (!YSound::Instance().IsOpen()) return;
+  const LONG v = ConvertVolume(linear);
+  if (v == minimumVolume) return;
+  minimumVolume = v;
+  if (volume < v) Stop();
 }
 
 // ---- Device --------------------------------------------------------------------
@@ -206,6 +239,30 @@ YStaticSource* YSound::CreateStaticFromFile(YFile& file, uint32_t size, int chan
   return new YStaticSource(buffer, flags);
 }
 
+YStaticSource* YSound::CreateStaticFromMemory(const void* data, uint32_t size, int channelsWanted, int bits,
+                                              int rate, unsigned flags) {
+  if (!IsOpen()) {
+    errorCode = kSoundDeviceClosed;
+    return nullptr;
+  }
+  IDirectSoundBuffer* buffer = CreateBuffer(size, channelsWanted, bits, rate, kSampleCaps);
+  if (!buffer) return nullptr;
+  void* part1 = nullptr;
+  void* part2 = nullptr;
+  DWORD bytes1 = 0;
+  DWORD bytes2 = 0;
+  lastResult = buffer->Lock(0, size, &part1, &bytes1, &part2, &bytes2, 0);
+  if (lastResult < 0) {
+    errorCode = kSoundLockFailed;
+    buffer->Release();
+    return nullptr;
+  }
+  if (part1 && bytes1) std::memcpy(part1, data, bytes1);
+  if (part2 && bytes2) std::memcpy(part2, static_cast<const uint8_t*>(data) + bytes1, bytes2);
+  buffer->Unlock(part1, bytes1, part2, bytes2);
+  return new YStaticSource(buffer, flags);
+}
+
 YStreamSource* YSound::CreateStreamSource(const char* path, YSoundStream* stream, unsigned flags, int seconds) {
   if (!stream) return nullptr;
   if (!IsOpen()) {
@@ -240,8 +297,40 @@ int YSound::PlaySource(YSoundSource* source, float volume, float pan, int unused
   return channels[i].Play(source, volume, pan, unused);
 }
 
+int YSound::PlaySourceEx(YSoundSource* source, float volume, float pan, int unused1, int /*unused2*/) {
+  return PlaySource(source, volume, pan, unused1);
+}
+
 void YSound::StopAll() {
   for (int i = 0; i < channelCount; ++i) channels[i].Stop();
+}
+
+void YSound::StopChannel(int index) {
+  if (IsOpen() && index >= 0 && index < channelCount) channels[index].Stop();
+}
+
+void YSound::SetMasterVolume(float linear) {
+  const LONG v = ConvertVolume(linear);
+  if (v == masterVolume) return;
+  masterVolume = v;
+  if (v < minimumVolume) {
+    StopAll();
+  } else if (primaryBuffer) {
+    primaryBuffer->SetVolume(v);
+  }
+}
+
+void YSound::SetMinimumVolume(float linear) {
+  const LONG v = ConvertVolume(linear);
+  if (v == minimumVolume) return;
+  minimumVolume = v;
+  if (masterVolume < v) StopAll();
+}
+
+bool YSound::IsSourcePlaying(const YSoundSource* source) const {
+  for (int i = 0; i < channelCount; ++i)
+    if (channels[i].source == source) return source != nullptr;
+  return false;
 }
 
 void YSound::Update() {

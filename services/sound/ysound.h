@@ -46,8 +46,16 @@ class YSoundChannel {
   // Stops what plays here, then plays the source at the linear volume and
   // pan. 1 when it plays, 0 otherwise (the reason in the device's errorCode).
   int Play(YSoundSource* source, float volume, float pan, int unused);
+  // As Play, with the DirectSound play flags given instead of taken from
+  // the source.
+  int PlayWithFlags(YSoundSource* source, float volume, float pan, DWORD playFlags);
   // Stops and releases the buffer and frees the channel.
   void Stop();
+  // Changes the playing sound's volume; below the channel's minimum it stops.
+  void SetVolume(float linear);
+  void SetPan(float pan);
+  // Volumes at or below the minimum are not played; a quieter sound stops.
+  void SetMinimumVolume(float linear);
 
   YSoundSource* source = nullptr;
   LONG volume = -10000;
@@ -84,6 +92,9 @@ class YSound {
   // file's current position (silence where the file ends early), or null.
   YStaticSource* CreateStaticFromFile(YFile& file, uint32_t size, int channels, int bits, int rate,
                                       unsigned flags);
+  // A static source whose buffer holds a copy of `size` bytes of data.
+  YStaticSource* CreateStaticFromMemory(const void* data, uint32_t size, int channels, int bits, int rate,
+                                        unsigned flags);
   // Opens the stream (whose ownership passes to the call) and wraps it in a
   // stream source, or deletes it and returns null.
   YStreamSource* CreateStreamSource(const char* path, YSoundStream* stream, unsigned flags, int seconds);
@@ -92,7 +103,14 @@ class YSound {
   int FindFreeChannel();
   // Plays the source on a free channel; 1 when it plays.
   int PlaySource(YSoundSource* source, float volume, float pan, int unused);
+  int PlaySourceEx(YSoundSource* source, float volume, float pan, int unused1, int unused2);
   void StopAll();
+  void StopChannel(int index);
+  // The master volume: below the minimum everything stops, else it is the
+  // primary buffer's volume.
+  void SetMasterVolume(float linear);
+  void SetMinimumVolume(float linear);
+  bool IsSourcePlaying(const YSoundSource* source) const;
   // Refills the playing sources at most every 100 ms and frees channels
   // whose one-shot sound has ended.
   void Update();

@@ -368,3 +368,52 @@ TEST_F(SoundDevice, AStreamThatDoesNotOpenIsDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundDevice, ChannelVolumePanAndMinimum) {
+  auto* stream = new FakeStream(2, 16, 22050, services_test::ConstantPcm16(2, 22050, 16384));
+  YStreamSource music(stream, YSoundSource::kLoop, 1);
+  ASSERT_EQ(device().PlaySource(&music, 1.0f, 0.0f, 0), 1);
+  EXPECT_TRUE(device().IsSourcePlaying(&music));
+  YSoundChannel& channel = device().channels[0];
+  channel.SetVolume(0.5f);
+  EXPECT_EQ(channel.volume, -1000);
+  EXPECT_NEAR(Pump(100)[50 * 2], 0.5f * std::pow(10.0f, -0.5f), 0.005f);
+  channel.SetPan(1.0f);  // right: the left channel is silenced
+  EXPECT_EQ(channel.pan, 10000);
+  const std::vector<float> panned = Pump(100);
+  EXPECT_NEAR(panned[50 * 2], 0.0f, 0.001f);
+  EXPECT_GT(panned[50 * 2 + 1], 0.1f);
+  channel.SetMinimumVolume(0.25f);  // -2000: still above it
+  EXPECT_EQ(channel.source, &music);
+  channel.SetVolume(0.125f);  // -3000: below the minimum, so it stops
+  EXPECT_EQ(channel.source, nullptr);
+  EXPECT_FALSE(device().IsSourcePlaying(&music));
+  EXPECT_FALSE(device().IsSourcePlaying(nullptr));
+}
+
+TEST_F(SoundDevice, AMinimumAboveTheMasterVolumeSilencesTheDevice) {
+  const Bytes data = services_test::ConstantPcm16(1, 2205, 8000);
+  YStaticSource* sample = device().CreateStaticFromMemory(data.data(), static_cast<uint32_t>(data.size()), 1, 16,
+                                                          22050, YSoundSource::kLoop);
+  ASSERT_NE(sample, nullptr);
+  ASSERT_EQ(device().PlaySourceEx(sample, 1.0f, 0.0f, 0, 0), 1);
+  EXPECT_NEAR(Pump(100)[50 * 2], 8000 / 32768.0f, 0.005f);
+  device().SetMasterVolume(0.5f);
+  EXPECT_EQ(device().masterVolume, -1000);
+  device().SetMinimumVolume(0.75f);  // above the master volume
+  EXPECT_FALSE(device().IsSourcePlaying(sample));
+  EXPECT_EQ(device().PlaySource(sample, 1.0f, 0.0f, 0), 0);
+  EXPECT_EQ(device().errorCode, kSoundVolumeTooLow);
+  device().SetMinimumVolume(0.0f);
+  device().SetMasterVolume(1.0f);
+  // A channel stopped by its index; a one-shot play of a looping source.
+  ASSERT_EQ(device().channels[2].PlayWithFlags(sample, 1.0f, 0.0f, 0), 1);
+  device().StopChannel(2);
+  device().StopChannel(99);
+  EXPECT_FALSE(device().IsSourcePlaying(sample));
+  device().DestroySource(sample);
+}
+
+}  // namespace
