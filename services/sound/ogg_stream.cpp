@@ -84,6 +84,13 @@ bool YOggStream::Open(const char* path) {
     return false;
   }
   decoderOpen_ = true;
+  int channels = 0, bits = 0, rate = 0;
+  GetFormat(&channels, &bits, &rate);
+  if (!IsPlayablePcmFormat(channels, bits, rate)) {
+    std::fprintf(stderr, "Sound: \"%s\" has a format that cannot be played (%d channels, %d Hz)\n", path, channels,
+                 rate);
+    return false;
+  }
   return true;
 }
 

@@ -63,7 +63,16 @@ TEST(EndToEnd, SamplesAVoiceCopyAndLoopingMusicReachTheOutput) {
   ASSERT_FALSE(SoundIsPlaying("shot"));
 
   SoundPlayMusic();
-  RunLoopUntil([] { return false; }, std::chrono::milliseconds(1000));
+  ASSERT_NE(YSound::Instance().channels[0].buffer, nullptr);
+  // Until the music has played 0.8 s (its ring is 16 s long, so the play
+  // cursor does not wrap), however slowly the machine runs.
+  RunLoopUntil(
+      [] {
+        DWORD play = 0, write = 0;
+        YSound::Instance().channels[0].buffer->GetCurrentPosition(&play, &write);
+        return play >= 22050 * 4 * 8 / 10;
+      },
+      std::chrono::seconds(20));
   SoundStopAll();
   RunLoopUntil([] { return false; }, std::chrono::milliseconds(100));
   // Releasing everything closes the device, which finishes the output file.

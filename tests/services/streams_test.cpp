@@ -209,6 +209,15 @@ TEST(OggStream, BrokenFilesAreRefusedWithAMessage) {
   }
 }
 
+TEST(OggStream, AFormatTheMixerCannotPlayIsRefused) {
+  ScratchDir dir;
+  WriteFile("six.ogg", services_test::MakeOggSine(6, 22050, 2000, 300.0f, 0.3f));
+  YOggStream stream;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(stream.Open("six.ogg"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("6 channels"), std::string::npos);
+}
+
 TEST(OggStream, AFileCutShortEndsEarlyWithoutHarm) {
   ScratchDir dir;
   const Bytes good = services_test::MakeOggSine(2, 22050, 20000, 300.0f, 0.3f);
