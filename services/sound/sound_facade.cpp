@@ -245,7 +245,9 @@ int SoundLoadArchiveSample(const char* nameText) {
   LogPrintf("SOUND : Loading sample %s\n", name.c_str());
 
   ArchiveEntry found;
-  const IndexLookup lookup = FindArchiveEntry(s.index.data(), s.index.size(), key, &found);
+  // Without an archive nothing is found (its absence was reported at start).
+  const IndexLookup lookup =
+      s.archiveError ? IndexLookup::kNotFound : FindArchiveEntry(s.index.data(), s.index.size(), key, &found);
   if (lookup == IndexLookup::kDamaged) Warn("Sound: the sample index is damaged before \"%s\"\n", key.c_str());
   if (lookup == IndexLookup::kFound) {
     const uint64_t archiveSize = s.archive.GetSize();

@@ -16,8 +16,8 @@
 
 namespace {
 
-using services_test::ArchiveEntrySpec;
-using services_test::ArchiveSampleSpec;
+using services_test::ArchiveEntryPlan;
+using services_test::ArchiveSamplePlan;
 using services_test::Bytes;
 using services_test::ConstantPcm16;
 using services_test::Peak;
@@ -28,11 +28,11 @@ using services_test::WriteText;
 constexpr int16_t kShot = 9830;  // 0.3 of full scale
 constexpr float kShotLevel = 0.3f;
 
-std::vector<ArchiveEntrySpec> StandardEntries() {
+std::vector<ArchiveEntryPlan> StandardEntries() {
   return {{"shot", 0, 1}, {"limon", 1, 3}, {"train", 4, 1}};
 }
 
-std::vector<ArchiveSampleSpec> StandardSamples() {
+std::vector<ArchiveSamplePlan> StandardSamples() {
   return {
       {22050, 16, ConstantPcm16(1, 2205, kShot)},  // 0: shot, 0.1 s
       {22050, 16, ConstantPcm16(1, 2205, 4000)},   // 1-3: limon's variants
@@ -478,7 +478,7 @@ TEST_F(Facade, DamagedArchivesLoadNothingFromOutsideTheirDataAndSaySo) {
 }
 
 TEST_F(Facade, ABadVariantIsSkippedAndABadTrainHasNo3DSlot) {
-  std::vector<ArchiveSampleSpec> samples = StandardSamples();
+  std::vector<ArchiveSamplePlan> samples = StandardSamples();
   samples[2].bits = 12;  // limon's second variant
   samples[4].bits = 12;  // the train
   Bytes hdr, rus;

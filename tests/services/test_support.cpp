@@ -87,11 +87,11 @@ Bytes ConstantPcm16(int channels, int frames, int16_t value) {
   return out;
 }
 
-void MakeArchive(const std::vector<ArchiveEntrySpec>& entries, const std::vector<ArchiveSampleSpec>& samples,
+void MakeArchive(const std::vector<ArchiveEntryPlan>& entries, const std::vector<ArchiveSamplePlan>& samples,
                  Bytes* hdr, Bytes* rus) {
   hdr->clear();
   PutU32(*hdr, static_cast<uint32_t>(entries.size()));
-  for (const ArchiveEntrySpec& e : entries) {
+  for (const ArchiveEntryPlan& e : entries) {
     Bytes name(64, 0);
     std::copy(e.name.begin(), e.name.end(), name.begin());
     hdr->insert(hdr->end(), name.begin(), name.end());
@@ -102,12 +102,12 @@ void MakeArchive(const std::vector<ArchiveEntrySpec>& entries, const std::vector
   PutU32(*rus, 0);
   // Offsets of every sample and of the end of the last one.
   uint32_t at = static_cast<uint32_t>(4 + 4 * (samples.size() + 1));
-  for (const ArchiveSampleSpec& s : samples) {
+  for (const ArchiveSamplePlan& s : samples) {
     PutU32(*rus, at);
     at += static_cast<uint32_t>(12 + s.data.size());
   }
   PutU32(*rus, at);
-  for (const ArchiveSampleSpec& s : samples) {
+  for (const ArchiveSamplePlan& s : samples) {
     PutU32(*rus, static_cast<uint32_t>(s.rate));
     PutU32(*rus, static_cast<uint32_t>(s.bits));
     PutU32(*rus, 0);

@@ -37,19 +37,19 @@ Bytes MakeWav(int channels, int bits, int rate, const Bytes& data);
 Bytes ConstantPcm16(int channels, int frames, int16_t value);
 
 // One sample of the archive: format and data.
-struct ArchiveSampleSpec {
+struct ArchiveSamplePlan {
   int rate = 22050;
   int bits = 16;
   Bytes data;
 };
 // One index entry: its name, first sample number and variant count.
-struct ArchiveEntrySpec {
+struct ArchiveEntryPlan {
   std::string name;
   int32_t firstSample = 0;
   int32_t variantCount = 1;
 };
 // Builds "hdr" and "rus" from the entries and samples.
-void MakeArchive(const std::vector<ArchiveEntrySpec>& entries, const std::vector<ArchiveSampleSpec>& samples,
+void MakeArchive(const std::vector<ArchiveEntryPlan>& entries, const std::vector<ArchiveSamplePlan>& samples,
                  Bytes* hdr, Bytes* rus);
 
 // An Ogg Vorbis file of a sine tone, made with libvorbisenc.
