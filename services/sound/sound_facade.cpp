@@ -256,6 +256,10 @@ int SoundLoadArchiveSample(const char* nameText) {
              s.archive.Read(destination, count) == count;
     };
     entry.sources.assign(static_cast<size_t>(found.variantCount), nullptr);
+    // The variants are distinct samples of the data file, so together they
+    // never hold more than the file: a damaged table that repeats one sample
+    // many times cannot make the load run out of memory.
+    uint64_t loadedBytes = 0;
     for (int64_t k = 0; k < found.variantCount; ++k) {
       ArchiveSample sample;
       std::string problem;
@@ -264,7 +268,11 @@ int SoundLoadArchiveSample(const char* nameText) {
                                &problem)) {
         Warn("Sound: variant %lld of sample \"%s\" is damaged: %s\n", static_cast<long long>(k), key.c_str(),
              problem.c_str());
+      } else if (loadedBytes + sample.dataBytes > archiveSize) {
+        Warn("Sound: variant %lld of sample \"%s\" is damaged: the variants hold more than the sound file\n",
+             static_cast<long long>(k), key.c_str());
       } else if (s.archive.Seek(static_cast<int32_t>(sample.dataOffset), 0) == sample.dataOffset) {
+        loadedBytes += sample.dataBytes;
         source = YSound::Instance().CreateStaticFromFile(s.archive, sample.dataBytes, 1, sample.bits, sample.rate, 0);
         if (!source)
           Warn("Sound: variant %lld of sample \"%s\" could not be made into a sound buffer\n",

@@ -477,6 +477,31 @@ TEST_F(Facade, DamagedArchivesLoadNothingFromOutsideTheirDataAndSaySo) {
   }
 }
 
+TEST_F(Facade, VariantsThatRepeatOneSampleStopAtTheSizeOfTheSoundFile) {
+  // "limon" claims 1000 variants. The data file holds one sample of 1000
+  // frames; its offset words alternate between that sample's start and end,
+  // so every other variant is that same sample again.
+  Bytes hdr, rus;
+  services_test::MakeArchive({{"limon", 0, 1000}}, {}, &hdr, &rus);
+  rus.clear();
+  const uint32_t start = 4 + 4 * 1001;
+  const uint32_t end = start + 12 + 2000;
+  services_test::PutU32(rus, 0);
+  for (int k = 0; k <= 1000; ++k) services_test::PutU32(rus, k % 2 == 0 ? start : end);
+  services_test::PutU32(rus, 22050);
+  services_test::PutU32(rus, 16);
+  services_test::PutU32(rus, 0);
+  const Bytes data = ConstantPcm16(1, 1000, 4000);
+  rus.insert(rus.end(), data.begin(), data.end());
+  testing::internal::CaptureStderr();
+  StartWith("", hdr, rus);
+  SoundLoadSample("limon");
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("hold more than the sound file"), std::string::npos);
+  EXPECT_EQ(SoundPlay("limon", 0, 0), DS_OK);
+  EXPECT_NEAR(Pump(100)[50 * 2], 4000 / 32768.0f, 0.005f);
+}
+
 TEST_F(Facade, ABadVariantIsSkippedAndABadTrainHasNo3DSlot) {
   std::vector<ArchiveSamplePlan> samples = StandardSamples();
   samples[2].bits = 12;  // limon's second variant
