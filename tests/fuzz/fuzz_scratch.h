@@ -4,15 +4,25 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
-// Makes a fresh folder under /tmp the working directory, once per process.
+// Makes a fresh folder under /tmp the working directory, once per process;
+// it is removed when the process exits.
 inline void EnterFuzzScratchFolder() {
+  static std::string folder;
   static bool done = [] {
     char pattern[] = "/tmp/korvash-fuzz-XXXXXX";
-    return mkdtemp(pattern) && chdir(pattern) == 0;
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) return false;
+    folder = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+    return true;
   }();
   (void)done;
 }

@@ -25,7 +25,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   echo "fuzz: $target for ${seconds}s"
   if ! "$root/build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=0 "$corpus" "$root/tests/fuzz/seeds/$target" >"$log" 2>&1; then
+      -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$target-" "$corpus" "$root/tests/fuzz/seeds/$target" >"$log" 2>&1; then
     echo "fuzz: $target FAILED; see $log"
     grep -v "^Sound: " "$log" | tail -40
     status=1
