@@ -1,0 +1,212 @@
+// The OpenGL-backed IDirect3DDevice8: its state shadow, back buffer and draw path.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/fvf.h"
+#include "platform/d3d8/shaders.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace platform::d3d8 {
+
+class Texture;
+class VertexBuffer;
+class IndexBuffer;
+
+// Settings one state block holds; a setting recorded twice keeps its last value.
+struct StateBlock {
+  struct RenderValue {
+    DWORD state, value;
+  };
+  struct StageValue {
+    DWORD stage, type, value;
+  };
+  struct StageTexture {
+    DWORD stage;
+    Texture* texture;
+  };
+  std::vector<RenderValue> renderStates;
+  std::vector<StageValue> stageStates;
+  std::vector<StageTexture> textures;
+};
+
+class Device final : public IDirect3DDevice8 {
+ public:
+  Device(IDirect3D8* d3d, HWND window, SDL_Window* sdlWindow);
+  ~Device() override;
+
+  // Completes creation; a failure code leaves the device unusable.
+  HRESULT Initialize(D3DPRESENT_PARAMETERS* params);
+  static HRESULT CheckPresentParameters(const D3DPRESENT_PARAMETERS& params);
+
+  HRESULT QueryInterface(REFIID, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT TestCooperativeLevel() override { return D3D_OK; }
+  UINT GetAvailableTextureMem() override { return 256u << 20; }
+  HRESULT GetDirect3D(IDirect3D8** d3d) override;
+  HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+  HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+  HRESULT SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* bitmap) override;
+  void SetCursorPosition(int, int, DWORD) override {}
+  BOOL ShowCursor(BOOL show) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+  HRESULT GetFrontBuffer(IDirect3DSurface8* destination) override;
+
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture8** texture) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer) override;
+  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+  HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+  HRESULT GetMaterial(D3DMATERIAL8* material) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+
+  HRESULT BeginStateBlock() override;
+  HRESULT EndStateBlock(DWORD* token) override;
+  HRESULT ApplyStateBlock(DWORD token) override;
+  HRESULT CaptureStateBlock(DWORD token) override;
+  HRESULT DeleteStateBlock(DWORD token) override;
+
+  HRESULT SetVertexShader(DWORD fvf) override;
+  HRESULT GetVertexShader(DWORD* fvf) override;
+  HRESULT SetPixelShader(DWORD handle) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
+                               UINT primitiveCount) override;
+
+  // The pixel at (x, y) of the back buffer as 0xAARRGGBB (top-left origin).
+  DWORD ReadPixel(int x, int y);
+  // The device the test read-back addresses: the one created last and alive.
+  static Device* Live();
+  // Forgets this device as the last one that drew (it is going away).
+  void ForgetDrawer();
+  // Texture uploads bind on unit 0; the draw path binds again afterwards.
+  void BindTextureForUpload(unsigned name);
+  void ForgetTexture(unsigned name);
+
+ private:
+  struct LightSlot {
+    D3DLIGHT8 light{};
+    bool defined = false;
+    bool enabled = false;
+  };
+  enum Dirty : unsigned {
+    kDirtyTransforms = 1u << 0,
+    kDirtyLights = 1u << 1,
+    kDirtyMaterial = 1u << 2,
+    kDirtyFog = 1u << 3,
+    kDirtyAlphaTest = 1u << 4,
+    kDirtyStageOps = 1u << 5,
+    kDirtyVertexInput = 1u << 6,
+    kDirtyViewport = 1u << 7,
+    kDirtyBlend = 1u << 8,
+    kDirtyDepth = 1u << 9,
+    kDirtyCull = 1u << 10,
+    kDirtySampler = 1u << 11,
+    kDirtyTexture = 1u << 12,
+    kDirtyAll = 0xffffffffu
+  };
+
+  HRESULT CreateBackBuffer(D3DPRESENT_PARAMETERS* params);
+  void DestroyBackBuffer();
+  void ResetState();
+  void ApplyRenderState(DWORD state, DWORD value);
+  void ApplyStageState(DWORD stage, DWORD type, DWORD value);
+  void ApplyTexture(DWORD stage, Texture* texture);
+  void BindTargetFramebuffer();
+  HRESULT PrepareDraw(DWORD vertexOffsetBytes);
+  void FlushGlState();
+  void FlushUniforms();
+  unsigned SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
+  D3DMATRIX& TransformSlot(D3DTRANSFORMSTATETYPE state, bool* valid);
+  void ReleaseBindings();
+
+  ULONG references_ = 1;
+  IDirect3D8* d3d_;
+  HWND window_;
+  SDL_Window* sdlWindow_;
+  D3DPRESENT_PARAMETERS params_{};
+  bool ready_ = false;
+  bool inScene_ = false;
+
+  // Back buffer.
+  unsigned framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+  int width_ = 0, height_ = 0;
+  bool hasDepth_ = false;
+  int swapInterval_ = -1;
+
+  // State shadow.
+  std::array<DWORD, D3DRS_STATE_COUNT> renderStates_{};
+  std::array<std::array<DWORD, D3DTSS_STATE_COUNT>, D3D_STAGE_COUNT> stageStates_{};
+  std::array<Texture*, D3D_STAGE_COUNT> textures_{};
+  D3DMATRIX view_{}, projection_{};
+  std::array<D3DMATRIX, 4> world_{};
+  std::array<D3DMATRIX, D3D_STAGE_COUNT> textureTransforms_{};
+  D3DVIEWPORT8 viewport_{};
+  D3DMATERIAL8 material_{};
+  std::vector<LightSlot> lights_;
+  DWORD fvf_ = 0;
+  VertexBuffer* stream_ = nullptr;
+  UINT streamStride_ = 0;
+  IndexBuffer* indices_ = nullptr;
+  UINT baseVertexIndex_ = 0;
+
+  // State blocks.
+  std::unique_ptr<StateBlock> recording_;
+  std::map<DWORD, StateBlock> blocks_;
+  DWORD nextBlock_ = 1;
+
+  // Cursor.
+  SDL_Cursor* cursor_ = nullptr;
+  bool cursorShown_ = false;
+
+  // GL objects and the GL state last sent.
+  FixedFunctionProgram program_;
+  unsigned vertexArray_ = 0;
+  unsigned whiteTexture_ = 0;
+  std::map<uint32_t, unsigned> samplers_;
+  unsigned dirty_ = kDirtyAll;
+  FvfLayout layout_{};
+  unsigned layoutBuffer_ = 0;
+  DWORD layoutFvf_ = 0xffffffffu;
+  UINT layoutStride_ = 0;
+  DWORD layoutOffset_ = 0xffffffffu;
+  unsigned boundSampler_ = 0xffffffffu;
+};
+
+}  // namespace platform::d3d8

@@ -1,0 +1,375 @@
+// The draw path: vertex input from the FVF, lazy GL state and uniforms from the state shadow, draw calls.
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d8/device.h"
+#include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/resources.h"
+
+namespace platform::d3d8 {
+namespace {
+
+float AsFloat(DWORD bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+GLenum BlendFactor(DWORD blend) {
+  switch (blend) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum CompareFunc(DWORD func) {
+  switch (func) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum AddressMode(DWORD address) {
+  switch (address) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: case D3DTADDRESS_MIRRORONCE: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+  }
+}
+
+// Vertices drawn for a primitive count, or 0 for an unknown type.
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode) {
+  switch (type) {
+    case D3DPT_POINTLIST: *mode = GL_POINTS; return primitives;
+    case D3DPT_LINELIST: *mode = GL_LINES; return primitives * 2;
+    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; return primitives + 1;
+    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; return primitives * 3;
+    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; return primitives + 2;
+    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; return primitives + 2;
+    default: return 0;
+  }
+}
+
+void MultiplyInto(const D3DMATRIX& a, const D3DMATRIX& b, float* out) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+      out[i * 4 + j] = sum;
+    }
+}
+
+void ColorToFloats(DWORD color, float* rgb) {
+  rgb[0] = ((color >> 16) & 0xff) / 255.0f;
+  rgb[1] = ((color >> 8) & 0xff) / 255.0f;
+  rgb[2] = (color & 0xff) / 255.0f;
+}
+
+// The texture on unit 0 and the device that drew last, shared by every device
+// of the one context.
+unsigned boundTexture = 0xffffffffu;
+const Device* lastDrawer = nullptr;
+
+}  // namespace
+
+void Device::BindTextureForUpload(unsigned name) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  boundTexture = name;
+}
+
+void Device::ForgetDrawer() {
+  if (lastDrawer == this) lastDrawer = nullptr;
+}
+
+void Device::ForgetTexture(unsigned name) {
+  if (boundTexture == name) boundTexture = 0xffffffffu;
+}
+
+unsigned Device::SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV) {
+  uint32_t key = (minFilter & 3) | ((magFilter & 3) << 2) | ((mipFilter & 3) << 4) | ((addressU & 7) << 6) |
+                 ((addressV & 7) << 9);
+  auto it = samplers_.find(key);
+  if (it != samplers_.end()) return it->second;
+  unsigned sampler = 0;
+  glGenSamplers(1, &sampler);
+  bool linearMin = minFilter >= D3DTEXF_LINEAR, linearMag = magFilter >= D3DTEXF_LINEAR;
+  GLenum min;
+  if (mipFilter == D3DTEXF_NONE) min = linearMin ? GL_LINEAR : GL_NEAREST;
+  else if (mipFilter == D3DTEXF_POINT) min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  else min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(addressU)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(addressV)));
+  samplers_.emplace(key, sampler);
+  return sampler;
+}
+
+void Device::FlushGlState() {
+  if (dirty_ & kDirtyViewport) {
+    glViewport(static_cast<GLint>(viewport_.X), height_ - static_cast<GLint>(viewport_.Y + viewport_.Height),
+               static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+    glDepthRange(viewport_.MinZ, viewport_.MaxZ);
+    glUniform4f(program_.screen, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height));
+  }
+  if (dirty_ & kDirtyBlend) {
+    if (renderStates_[D3DRS_ALPHABLENDENABLE]) {
+      glEnable(GL_BLEND);
+      DWORD src = renderStates_[D3DRS_SRCBLEND], dst = renderStates_[D3DRS_DESTBLEND];
+      if (src == D3DBLEND_BOTHSRCALPHA) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+      } else {
+        glBlendFunc(BlendFactor(src), BlendFactor(dst));
+      }
+    } else {
+      glDisable(GL_BLEND);
+    }
+  }
+  if (dirty_ & kDirtyDepth) {
+    if (hasDepth_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
+      glDepthMask(renderStates_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+  }
+  if (dirty_ & kDirtyCull) {
+    // Direct3D judges winding in y-down screen space, GL in y-up window space.
+    glFrontFace(GL_CCW);
+    switch (renderStates_[D3DRS_CULLMODE]) {
+      case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+      case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+      default: glDisable(GL_CULL_FACE); break;
+    }
+  }
+  if (dirty_ & kDirtyTexture) {
+    unsigned name = textures_[0] ? textures_[0]->glName() : whiteTexture_;
+    if (name != boundTexture) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, name);
+      boundTexture = name;
+    }
+  }
+  if (dirty_ & kDirtySampler) {
+    const auto& s = stageStates_[0];
+    unsigned sampler = SamplerFor(s[D3DTSS_MINFILTER], s[D3DTSS_MAGFILTER], s[D3DTSS_MIPFILTER], s[D3DTSS_ADDRESSU],
+                                  s[D3DTSS_ADDRESSV]);
+    if (sampler != boundSampler_) {
+      glBindSampler(0, sampler);
+      boundSampler_ = sampler;
+    }
+  }
+}
+
+void Device::FlushUniforms() {
+  const FixedFunctionProgram& p = program_;
+  if (dirty_ & kDirtyTransforms) {
+    DWORD blend = renderStates_[D3DRS_VERTEXBLEND];
+    int count = (blend >= 1 && blend <= 3) ? static_cast<int>(blend) : 0;
+    float worldView[4][16];
+    float normals[4][9];
+    for (int i = 0; i <= count; ++i) {
+      MultiplyInto(world_[i], view_, worldView[i]);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) normals[i][r * 3 + c] = worldView[i][r * 4 + c];
+    }
+    glUniformMatrix4fv(p.worldView, count + 1, GL_FALSE, &worldView[0][0]);
+    glUniformMatrix3fv(p.normalMatrix, count + 1, GL_FALSE, &normals[0][0]);
+    glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
+    glUniform1i(p.blendCount, count);
+  }
+  if (dirty_ & kDirtyLights) {
+    glUniform1i(p.lighting, renderStates_[D3DRS_LIGHTING] ? 1 : 0);
+    glUniform1i(p.colorVertex,
+                renderStates_[D3DRS_COLORVERTEX] && renderStates_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1);
+    float ambient[3];
+    ColorToFloats(renderStates_[D3DRS_AMBIENT], ambient);
+    float directions[kMaxLights][3], diffuse[kMaxLights][3];
+    int count = 0;
+    for (const LightSlot& slot : lights_) {
+      if (!slot.defined || !slot.enabled) continue;
+      const D3DLIGHT8& l = slot.light;
+      ambient[0] += l.Ambient.r;
+      ambient[1] += l.Ambient.g;
+      ambient[2] += l.Ambient.b;
+      if (l.Type != D3DLIGHT_DIRECTIONAL || count == kMaxLights) continue;
+      float d[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+      float v[3];
+      for (int j = 0; j < 3; ++j) v[j] = -(d[0] * view_.m[0][j] + d[1] * view_.m[1][j] + d[2] * view_.m[2][j]);
+      float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      if (length > 0.0f)
+        for (float& x : v) x /= length;
+      std::memcpy(directions[count], v, sizeof v);
+      diffuse[count][0] = l.Diffuse.r;
+      diffuse[count][1] = l.Diffuse.g;
+      diffuse[count][2] = l.Diffuse.b;
+      ++count;
+    }
+    glUniform3fv(p.ambient, 1, ambient);
+    glUniform1i(p.lightCount, count);
+    if (count > 0) {
+      glUniform3fv(p.lightDirection, count, &directions[0][0]);
+      glUniform3fv(p.lightDiffuse, count, &diffuse[0][0]);
+    }
+  }
+  if (dirty_ & kDirtyMaterial) {
+    glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r);
+    glUniform4fv(p.matAmbient, 1, &material_.Ambient.r);
+    glUniform4fv(p.matEmissive, 1, &material_.Emissive.r);
+  }
+  if (dirty_ & kDirtyFog) {
+    int mode = 0;
+    if (renderStates_[D3DRS_FOGENABLE]) {
+      mode = static_cast<int>(renderStates_[D3DRS_FOGTABLEMODE]);
+      if (mode == D3DFOG_NONE) mode = static_cast<int>(renderStates_[D3DRS_FOGVERTEXMODE]);
+      if (mode < 0 || mode > 3) mode = 0;
+    }
+    glUniform1i(p.fogMode, mode);
+    float color[3];
+    ColorToFloats(renderStates_[D3DRS_FOGCOLOR], color);
+    glUniform3fv(p.fogColor, 1, color);
+    float start = AsFloat(renderStates_[D3DRS_FOGSTART]), end = AsFloat(renderStates_[D3DRS_FOGEND]);
+    float range = end - start;
+    float scale = std::fabs(range) > 1e-20f ? 1.0f / range : 1e20f;
+    glUniform3f(p.fogParams, start, scale, AsFloat(renderStates_[D3DRS_FOGDENSITY]));
+  }
+  if (dirty_ & kDirtyAlphaTest) {
+    glUniform1i(p.alphaFunc,
+                renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<int>(renderStates_[D3DRS_ALPHAFUNC])
+                                                     : static_cast<int>(D3DCMP_ALWAYS));
+    glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff));
+  }
+  if (dirty_ & kDirtyStageOps) {
+    const auto& s = stageStates_[0];
+    glUniform1i(p.colorOp, static_cast<int>(s[D3DTSS_COLOROP]));
+    glUniform2i(p.colorArgs, static_cast<int>(s[D3DTSS_COLORARG1]), static_cast<int>(s[D3DTSS_COLORARG2]));
+    glUniform1i(p.alphaOp, static_cast<int>(s[D3DTSS_ALPHAOP]));
+    glUniform2i(p.alphaArgs, static_cast<int>(s[D3DTSS_ALPHAARG1]), static_cast<int>(s[D3DTSS_ALPHAARG2]));
+  }
+}
+
+HRESULT Device::PrepareDraw(DWORD) {
+  if (lastDrawer != this) {
+    lastDrawer = this;
+    dirty_ = kDirtyAll;
+    boundSampler_ = 0xffffffffu;
+  }
+  if (dirty_ == kDirtyAll) {
+    // First draw after creation or a reset: one-time bindings.
+    glUseProgram(program_.name());
+    glBindVertexArray(vertexArray_);
+    glUniform1i(program_.texture, 0);
+    glUniform1i(program_.depthFix, HasClipControl() ? 0 : 1);
+    BindTargetFramebuffer();
+  }
+  unsigned buffer = stream_->store().glName();
+  if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ ||
+      streamStride_ != layoutStride_) {
+    FvfLayout layout = DecodeFvf(fvf_);
+    if (!layout.valid || streamStride_ < layout.stride) return D3DERR_INVALIDCALL;
+    GLsizei stride = static_cast<GLsizei>(streamStride_);
+    auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
+    if (layout.weightCount > 0) {
+      glEnableVertexAttribArray(kAttribWeights);
+      glVertexAttribPointer(kAttribWeights, static_cast<GLint>(layout.weightCount > 4 ? 4 : layout.weightCount),
+                            GL_FLOAT, GL_FALSE, stride, at(layout.weightOffset));
+    } else {
+      glDisableVertexAttribArray(kAttribWeights);
+      glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    if (layout.hasNormal) {
+      glEnableVertexAttribArray(kAttribNormal);
+      glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at(layout.normalOffset));
+    } else {
+      glDisableVertexAttribArray(kAttribNormal);
+    }
+    if (layout.hasDiffuse) {
+      glEnableVertexAttribArray(kAttribDiffuse);
+      glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
+    } else {
+      glDisableVertexAttribArray(kAttribDiffuse);
+    }
+    if (layout.texCount > 0) {
+      glEnableVertexAttribArray(kAttribTex);
+      glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
+                            GL_FALSE, stride, at(layout.texOffset));
+    } else {
+      glDisableVertexAttribArray(kAttribTex);
+      glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    if (dirty_ == kDirtyAll || layout.pretransformed != layout_.pretransformed)
+      glUniform1i(program_.pretransformed, layout.pretransformed ? 1 : 0);
+    if (dirty_ == kDirtyAll || layout.hasDiffuse != layout_.hasDiffuse)
+      glUniform1i(program_.hasDiffuse, layout.hasDiffuse ? 1 : 0);
+    if (dirty_ == kDirtyAll || layout.hasNormal != layout_.hasNormal)
+      glUniform1i(program_.hasNormal, layout.hasNormal ? 1 : 0);
+    layout_ = layout;
+    layoutBuffer_ = buffer;
+    layoutFvf_ = fvf_;
+    layoutStride_ = streamStride_;
+  }
+  FlushGlState();
+  FlushUniforms();
+  dirty_ = 0;
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+  if (!ready_ || !stream_) return D3DERR_INVALIDCALL;
+  GLenum mode = GL_TRIANGLES;
+  UINT vertices = VertexCount(type, primitiveCount, &mode);
+  if (vertices == 0) return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+  if (streamStride_ == 0 ||
+      (static_cast<uint64_t>(startVertex) + vertices) * streamStride_ > stream_->store().length())
+    return D3DERR_INVALIDCALL;
+  HRESULT hr = PrepareDraw(0);
+  if (FAILED(hr)) return hr;
+  glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex, UINT primitiveCount) {
+  if (!ready_ || !stream_ || !indices_) return D3DERR_INVALIDCALL;
+  GLenum mode = GL_TRIANGLES;
+  UINT count = VertexCount(type, primitiveCount, &mode);
+  if (count == 0) return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+  UINT indexSize = indices_->format() == D3DFMT_INDEX32 ? 4 : 2;
+  if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->store().length() || streamStride_ == 0)
+    return D3DERR_INVALIDCALL;
+  HRESULT hr = PrepareDraw(0);
+  if (FAILED(hr)) return hr;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->store().glName());
+  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
+                           static_cast<GLint>(baseVertexIndex_));
+  return D3D_OK;
+}
+
+}  // namespace platform::d3d8

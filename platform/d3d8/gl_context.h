@@ -1,0 +1,16 @@
+// The one OpenGL context of the process: created on the first device's window and kept.
+#pragma once
+
+struct SDL_Window;
+
+namespace platform::d3d8 {
+
+// Makes the process-wide context current on window, creating it (OpenGL 3.3
+// core) the first time. Returns false when no context can be had.
+bool MakeContextCurrent(SDL_Window* window);
+
+// Limits and features of the context; valid once a context exists.
+int MaxTextureSize();
+bool HasClipControl();
+
+}  // namespace platform::d3d8

@@ -1,0 +1,17 @@
+// Test hooks of the Direct3D layer: back-buffer pixel read-back and a padded lock pitch.
+#pragma once
+
+#include "platform/win32/win_types.h"
+
+namespace platform::test {
+
+// The pixel at (x, y) of the live device's back buffer, top-left origin, as
+// 0xAARRGGBB; 0 when there is no device or the point lies outside.
+DWORD ReadBackBuffer(int x, int y);
+
+// Extra bytes added to every texture and surface row returned by LockRect
+// from now on (0 restores the natural pitch), so tests can check that
+// callers honour the pitch.
+void SetLockPitchPadding(UINT bytes);
+
+}  // namespace platform::test

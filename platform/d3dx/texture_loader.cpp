@@ -1,0 +1,101 @@
+// D3DXCreateTextureFromFileA/ExA: read the file, decode by content, build the mip chain, fill the texture.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/texture_loader.h"
+#include "platform/win32/paths.h"
+
+namespace platform::d3dx {
+
+DecodedLevel HalveLevel(const DecodedLevel& level) {
+  DecodedLevel half;
+  half.width = std::max(1u, level.width / 2);
+  half.height = std::max(1u, level.height / 2);
+  half.bgra.resize(static_cast<size_t>(half.width) * half.height * 4);
+  for (UINT y = 0; y < half.height; ++y) {
+    UINT y0 = std::min(2 * y, level.height - 1), y1 = std::min(2 * y + 1, level.height - 1);
+    for (UINT x = 0; x < half.width; ++x) {
+      UINT x0 = std::min(2 * x, level.width - 1), x1 = std::min(2 * x + 1, level.width - 1);
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](UINT px, UINT py) { return level.bgra[(static_cast<size_t>(py) * level.width + px) * 4 + c]; };
+        unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+        half.bgra[(static_cast<size_t>(y) * half.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return half;
+}
+
+}  // namespace platform::d3dx
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 256u << 20;
+
+bool IsDefault(UINT value) { return value == 0 || value == D3DX_DEFAULT; }
+
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* path, UINT width, UINT height,
+                                     UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD, DWORD,
+                                     D3DCOLOR, D3DXIMAGE_INFO* info, PALETTEENTRY*, IDirect3DTexture8** texture) {
+  using namespace platform::d3dx;
+  if (!texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (!device || !path) return D3DERR_INVALIDCALL;
+  if (format != D3DFMT_UNKNOWN && format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, bytes, kMaxFileBytes)) return D3DXERR_INVALIDDATA;
+  D3DCAPS8 caps{};
+  if (FAILED(device->GetDeviceCaps(&caps))) return D3DERR_INVALIDCALL;
+  const UINT maxSide = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
+
+  DecodedPicture picture;
+  bool decoded = bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0
+                     ? DecodeDds(bytes.data(), bytes.size(), maxSide, &picture)
+                     : DecodeWithStb(bytes.data(), bytes.size(), maxSide, &picture);
+  if (!decoded || picture.levels.empty()) return D3DXERR_INVALIDDATA;
+  const UINT fileLevels = static_cast<UINT>(picture.levels.size());
+  const UINT w = picture.levels[0].width, h = picture.levels[0].height;
+  if ((!IsDefault(width) && width != w) || (!IsDefault(height) && height != h)) return D3DERR_INVALIDCALL;
+
+  UINT fullChain = 1;
+  for (UINT x = w, y = h; x > 1 || y > 1; x = std::max(1u, x / 2), y = std::max(1u, y / 2)) ++fullChain;
+  const UINT levels = IsDefault(mipLevels) ? fullChain : std::min(mipLevels, fullChain);
+  if (picture.levels.size() > levels) picture.levels.resize(levels);
+  while (picture.levels.size() < levels) picture.levels.push_back(HalveLevel(picture.levels.back()));
+
+  if (format == D3DFMT_UNKNOWN) format = picture.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  IDirect3DTexture8* created = nullptr;
+  HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, &created);
+  if (FAILED(hr) || !created) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+  for (UINT i = 0; i < levels; ++i) {
+    const DecodedLevel& level = picture.levels[i];
+    D3DLOCKED_RECT locked{};
+    hr = created->LockRect(i, &locked, nullptr, 0);
+    if (FAILED(hr)) {
+      created->Release();
+      return hr;
+    }
+    const size_t row = static_cast<size_t>(level.width) * 4;
+    for (UINT y = 0; y < level.height; ++y)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, &level.bgra[y * row],
+                  row);
+    created->UnlockRect(i);
+  }
+  if (info) {
+    *info = {w, h, 1, fileLevels,
+             picture.fileFormat, D3DRTYPE_TEXTURE, picture.fileType};
+  }
+  *texture = created;
+  return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* path, IDirect3DTexture8** texture) {
+  return D3DXCreateTextureFromFileExA(device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                      D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR,
+                                      D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR, 0, nullptr, nullptr, texture);
+}
