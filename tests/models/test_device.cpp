@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/test_support.h"
 #include "platform/win32/window.h"
+#include "platform/win32/winmain.h"
 
 namespace models_test {
 namespace {
@@ -25,6 +26,7 @@ D3DXMATRIX Projection() {
 }
 
 IDirect3DDevice8* Create() {
+  if (!platform::StartVideo()) return nullptr;
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "models test";
