@@ -8,7 +8,8 @@
 
 #include "assets/aligned_alloc16.h"
 #include "assets/animated_model.h"
-#include "assets/model_resources.h"
+#include "assets/resource_path.h"
+#include "assets/texture_cache.h"
 #include "platform/d3dx/skin_mesh.h"
 #include "platform/d3dx/texture_loader.h"
 #include "platform/xfile/dxfile.h"

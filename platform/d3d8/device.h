@@ -116,8 +116,8 @@ class Device final : public IDirect3DDevice8 {
   // Forgets this device as the last one that drew (it is going away).
   void ForgetDrawer();
   // Texture uploads bind on unit 0; the draw path binds again afterwards.
-  void BindTextureForUpload(unsigned name);
-  void ForgetTexture(unsigned name);
+  static void BindTextureForUpload(unsigned name);
+  static void ForgetTexture(unsigned name);
 
  private:
   struct LightSlot {

@@ -3,10 +3,12 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/present_rect.h"
 #include "platform/d3d8/resources.h"
 #include "platform/d3d8/test_support.h"
 #include "platform/win32/window_bridge.h"
@@ -15,6 +17,11 @@ namespace platform::d3d8 {
 namespace {
 
 Device* liveDevice = nullptr;
+
+// The last presented window picture, kept only while tests ask for it.
+bool keepPresented = false;
+std::vector<uint8_t> presented;
+int presentedWidth = 0, presentedHeight = 0;
 
 }  // namespace
 
@@ -35,7 +42,10 @@ Device::~Device() {
   }
   DestroyBackBuffer();
   for (auto& [key, sampler] : samplers_) glDeleteSamplers(1, &sampler);
-  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  if (whiteTexture_) {
+    ForgetTexture(whiteTexture_);
+    glDeleteTextures(1, &whiteTexture_);
+  }
   if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
   d3d_->Release();
 }
@@ -62,8 +72,7 @@ HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* params) {
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
   glGenTextures(1, &whiteTexture_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  BindTextureForUpload(whiteTexture_);
   const uint32_t white = 0xffffffffu;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -236,18 +245,13 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   SDL_GL_GetDrawableSize(sdlWindow_, &drawableW, &drawableH);
   SDL_GetWindowSize(sdlWindow_, &windowW, &windowH);
   if (drawableW <= 0 || drawableH <= 0) return D3D_OK;
-  int x = 0, y = 0, w = drawableW, h = drawableH;
-  if (!params_.Windowed) {
-    // Letterbox: the largest rectangle of the back buffer's aspect that fits.
-    if (static_cast<long long>(drawableW) * height_ > static_cast<long long>(drawableH) * width_) {
-      w = static_cast<int>(static_cast<long long>(drawableH) * width_ / height_);
-      x = (drawableW - w) / 2;
-    } else {
-      h = static_cast<int>(static_cast<long long>(drawableW) * height_ / width_);
-      y = (drawableH - h) / 2;
-    }
-  }
+  const PresentRect r = ComputePresentRect(!params_.Windowed, width_, height_, drawableW, drawableH);
+  const int x = r.x, y = r.y, w = r.width, h = r.height;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  // Setting the viewport makes some drivers pick up a resized window now
+  // rather than a frame later.
+  glViewport(0, 0, drawableW, drawableH);
+  dirty_ |= kDirtyViewport;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -258,6 +262,14 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (keepPresented) {
+    presentedWidth = drawableW;
+    presentedHeight = drawableH;
+    presented.assign(static_cast<size_t>(drawableW) * drawableH * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, drawableW, drawableH, GL_BGRA, GL_UNSIGNED_BYTE, presented.data());
+  }
   SDL_GL_SwapWindow(sdlWindow_);
   BindTargetFramebuffer();
   if (windowW > 0 && windowH > 0) {
@@ -334,4 +346,20 @@ BOOL Device::ShowCursor(BOOL show) {
 DWORD platform::test::ReadBackBuffer(int x, int y) {
   platform::d3d8::Device* device = platform::d3d8::Device::Live();
   return device ? device->ReadPixel(x, y) : 0;
+}
+
+void platform::test::KeepPresentedFrames(bool keep) {
+  platform::d3d8::keepPresented = keep;
+  if (!keep) {
+    platform::d3d8::presented.clear();
+    platform::d3d8::presentedWidth = platform::d3d8::presentedHeight = 0;
+  }
+}
+
+DWORD platform::test::ReadPresentedPixel(int x, int y) {
+  using namespace platform::d3d8;
+  if (x < 0 || y < 0 || x >= presentedWidth || y >= presentedHeight) return 0;
+  const uint8_t* p = &presented[(static_cast<size_t>(presentedHeight - 1 - y) * presentedWidth + x) * 4];
+  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+         (static_cast<DWORD>(p[3]) << 24);
 }

@@ -32,7 +32,6 @@ bool IsTextureFormat(D3DFORMAT f) {
 class Direct3D final : public IDirect3D8 {
  public:
   Direct3D() {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
     videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_DisplayMode desktop{};
     if (videoStarted_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {

@@ -158,11 +158,12 @@ void Device::FlushGlState() {
     }
   }
   if (dirty_ & kDirtyCull) {
-    // Direct3D judges winding in y-down screen space, GL in y-up window space.
-    glFrontFace(GL_CCW);
+    // Both APIs judge winding as the triangle appears on screen (neither
+    // flips y on the way there); Direct3D's front faces are the clockwise ones.
+    glFrontFace(GL_CW);
     switch (renderStates_[D3DRS_CULLMODE]) {
-      case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-      case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+      case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;   // culls clockwise
+      case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;   // culls counter-clockwise
       default: glDisable(GL_CULL_FACE); break;
     }
   }

@@ -27,9 +27,12 @@ ULONG ResourceLife::ReleasePublic() {
   if (references_ == 0) return 0;
   ULONG left = --references_;
   if (left == 0) {
+    // The device may go away now; a resource kept alive by a binding no
+    // longer refers to it.
     Device* device = device_;
     bool holds = holdsDevice_;
     holdsDevice_ = false;
+    device_ = nullptr;
     if (bindings_ == 0) delete this;
     if (holds) device->Release();
   }
@@ -71,15 +74,18 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     h = std::max(1u, h / 2);
   }
   glGenTextures(1, &name_);
-  glBindTexture(GL_TEXTURE_2D, name_);
+  Device::BindTextureForUpload(name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
   if (pixel.alphaIsOne) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-  for (UINT i = 0; i < levels_.size(); ++i) Upload(i);
+  // Storage only: the contents count once a level is unlocked.
+  for (UINT i = 0; i < levels_.size(); ++i)
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), pixel.glInternal, levels_[i].width, levels_[i].height, 0,
+                 pixel.glFormat, pixel.glType, nullptr);
 }
 
 Texture::~Texture() {
-  if (device()) device()->ForgetTexture(name_);
+  Device::ForgetTexture(name_);
   glDeleteTextures(1, &name_);
 }
 
@@ -130,7 +136,7 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 void Texture::Upload(UINT level) {
   const Level& l = levels_[level];
-  device()->BindTextureForUpload(name_);
+  Device::BindTextureForUpload(name_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (l.pitch % pixel_.bytesPerPixel == 0) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));

@@ -14,4 +14,12 @@ DWORD ReadBackBuffer(int x, int y);
 // callers honour the pitch.
 void SetLockPitchPadding(UINT bytes);
 
+// While on, every Present keeps a copy of what it put into the window, so
+// ReadPresentedPixel can answer; off by default (it costs a full read-back).
+void KeepPresentedFrames(bool keep);
+
+// The pixel at (x, y) of the window's drawable as the last kept Present left
+// it, top-left origin, as 0xAARRGGBB; 0 outside or when nothing was kept.
+DWORD ReadPresentedPixel(int x, int y);
+
 }  // namespace platform::test

@@ -81,27 +81,35 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
       w->minimized = false;
       QueueMessage(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(ClientWidth(*w), ClientHeight(*w)));
       break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
       // While fullscreen the client is the mode, whatever SDL's window does.
       if (w->fullscreen || e.data1 < 1 || e.data2 < 1) break;
-      if (w->sizeRequested && e.data1 == w->requestedWidth && e.data2 == w->requestedHeight)
-        w->sizeRequested = false;
-      if (e.data1 == w->width && e.data2 == w->height) break;
       if (w->sizeRequested) {
-        // An answer to the layer's own request that came out different.
-        w->sizeRequested = false;
-        w->width = e.data1;
-        w->height = e.data2;
-        QueueMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width, w->height));
-        break;
+        if (e.data1 == w->requestedWidth && e.data2 == w->requestedHeight) {
+          w->sizeRequested = false;
+        } else if (++w->passingSizes <= kMaxPassingEvents) {
+          break;
+        } else {
+          w->sizeRequested = false;
+        }
       }
+      if (e.data1 == w->width && e.data2 == w->height) break;
       NoteUserChange(changes, *w);
       w->width = e.data1;
       w->height = e.data2;
       break;
-    }
     case SDL_WINDOWEVENT_MOVED:
-      if (w->fullscreen || (e.data1 == w->x && e.data2 == w->y)) break;
+      if (w->fullscreen) break;
+      if (w->moveRequested) {
+        if (e.data1 == w->requestedX && e.data2 == w->requestedY) {
+          w->moveRequested = false;
+        } else if (++w->passingMoves <= kMaxPassingEvents) {
+          break;
+        } else {
+          w->moveRequested = false;
+        }
+      }
+      if (e.data1 == w->x && e.data2 == w->y) break;
       NoteUserChange(changes, *w);
       w->x = e.data1;
       w->y = e.data2;

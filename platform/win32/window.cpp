@@ -139,6 +139,20 @@ POINT ClientOrigin(const WindowRecord& w) {
   return POINT{w.x, w.y};
 }
 
+void RequestSize(WindowRecord& w, int width, int height) {
+  w.sizeRequested = true;
+  w.requestedWidth = width;
+  w.requestedHeight = height;
+  w.passingSizes = 0;
+}
+
+void RequestMove(WindowRecord& w, int x, int y) {
+  w.moveRequested = true;
+  w.requestedX = x;
+  w.requestedY = y;
+  w.passingMoves = 0;
+}
+
 WindowRecord* PendingPaint(HWND hwnd) {
   if (hwnd) {
     WindowRecord* w = Find(hwnd);
@@ -308,6 +322,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (!(flags & SWP_NOMOVE) && (x != w->x || y != w->y)) {
     w->x = x;
     w->y = y;
+    platform::detail::RequestMove(*w, x, y);
     SDL_SetWindowPosition(w->sdl, x, y);
   }
   if (!(flags & SWP_NOSIZE)) {
@@ -317,9 +332,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       const bool clientChanges = !w->fullscreen;
       w->width = cx;
       w->height = cy;
-      w->sizeRequested = true;
-      w->requestedWidth = cx;
-      w->requestedHeight = cy;
+      platform::detail::RequestSize(*w, cx, cy);
       SDL_SetWindowSize(w->sdl, cx, cy);
       if (clientChanges) platform::detail::SendSize(*w, SIZE_RESTORED);
       w = Find(hwnd);
@@ -407,10 +420,12 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, int modeWidth, int modeHeig
       return false;
     }
     w->fullscreen = false;
-    // SDL puts back the windowed size; the events this brings are ours.
-    w->sizeRequested = true;
-    w->requestedWidth = w->width;
-    w->requestedHeight = w->height;
+    // Put back the windowed place and size (without a window manager SDL
+    // does not restore the size); the events this brings are ours.
+    detail::RequestSize(*w, w->width, w->height);
+    detail::RequestMove(*w, w->x, w->y);
+    SDL_SetWindowSize(w->sdl, w->width, w->height);
+    SDL_SetWindowPosition(w->sdl, w->x, w->y);
   }
   w->presentWidth = 0;
   w->presentHeight = 0;

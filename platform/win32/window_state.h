@@ -9,6 +9,8 @@
 
 namespace platform::detail {
 
+constexpr int kMaxPassingEvents = 8;
+
 struct WindowRecord {
   bool live = false;
   uint32_t generation = 0;
@@ -25,10 +27,16 @@ struct WindowRecord {
   bool fullscreen = false;
   int modeWidth = 0, modeHeight = 0;
 
-  // A size the layer itself asked SDL for; the size events it causes are
-  // not the user's, so they bring WM_SIZE only.
+  // A size or position the layer itself asked SDL for. Until SDL reports
+  // it, the window system may pass through other states (a late answer to
+  // an earlier request); up to kMaxPassingEvents such events are not the
+  // user's and change nothing.
   bool sizeRequested = false;
   int requestedWidth = 0, requestedHeight = 0;
+  int passingSizes = 0;
+  bool moveRequested = false;
+  int requestedX = 0, requestedY = 0;
+  int passingMoves = 0;
 
   bool minimized = false;
   bool paintPending = false;
@@ -37,6 +45,10 @@ struct WindowRecord {
   // Where Present put the back buffer in the window (0 width: the whole window).
   int presentX = 0, presentY = 0, presentWidth = 0, presentHeight = 0;
 };
+
+// Notes a size or position the layer asks SDL for.
+void RequestSize(WindowRecord& w, int width, int height);
+void RequestMove(WindowRecord& w, int x, int y);
 
 // The record of a live window, or null for a null, stale or unknown handle.
 WindowRecord* Find(HWND hwnd);

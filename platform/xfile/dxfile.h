@@ -126,6 +126,13 @@ struct IDirectXFile : IUnknown {
   virtual HRESULT RegisterTemplates(LPVOID data, DWORD size) = 0;
 };
 
+using LPDIRECTXFILE = IDirectXFile*;
+using LPDIRECTXFILEENUMOBJECT = IDirectXFileEnumObject*;
+using LPDIRECTXFILEOBJECT = IDirectXFileObject*;
+using LPDIRECTXFILEDATA = IDirectXFileData*;
+using LPDIRECTXFILEDATAREFERENCE = IDirectXFileDataReference*;
+using LPDIRECTXFILEBINARY = IDirectXFileBinary*;
+
 // Creates a file library object with the standard templates registered.
 HRESULT DirectXFileCreate(IDirectXFile** file);
 

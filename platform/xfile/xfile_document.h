@@ -18,6 +18,8 @@ inline constexpr uint64_t kMaxArrayElements = 16ull << 20;
 inline constexpr int kMaxDepth = 64;
 inline constexpr size_t kMaxNameBytes = 1024;
 inline constexpr size_t kMaxStringBytes = 64 * 1024;
+// Frame objects per file: the model loaders walk frame trees recursively.
+inline constexpr int kMaxFrames = 4096;
 
 enum class MemberType { Word, Dword, Float, Double, Char, Uchar, Sword, Sdword, String, Template };
 

@@ -155,6 +155,16 @@ bool BinaryLexer::Take(void* out, size_t n) {
 }
 
 Token BinaryLexer::Read() {
+  // A list record yields its values one by one; a loop (not recursion)
+  // steps over list headers, so runs of empty lists cost no stack.
+  for (;;) {
+    bool again = false;
+    Token t = ReadOne(again);
+    if (!again) return t;
+  }
+}
+
+Token BinaryLexer::ReadOne(bool& again) {
   if (listLeft_ > 0) {
     --listLeft_;
     Token t;
@@ -220,10 +230,10 @@ Token BinaryLexer::Read() {
       if (!Take(&count, 4)) return Fail("truncated list");
       const uint64_t width = code == 6 ? 4 : (doubles_ ? 8 : 4);
       if (uint64_t(count) * width > uint64_t(end_ - p_)) return Fail("list count larger than the data");
-      if (count == 0) return Read();
       listIsFloat_ = code == 7;
       listLeft_ = count;
-      return Read();
+      again = true;
+      return t;
     }
     case 10: return Punct(TokenKind::OBrace);
     case 11: return Punct(TokenKind::CBrace);

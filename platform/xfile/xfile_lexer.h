@@ -96,6 +96,7 @@ class BinaryLexer final : public Lexer {
 
  private:
   bool Take(void* out, size_t n);
+  Token ReadOne(bool& again);
   const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;

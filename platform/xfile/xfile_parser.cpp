@@ -92,10 +92,10 @@ class Parser {
   bool Run(Document* document);
 
  private:
-  bool Fail(HRESULT code, const std::string& what) {
+  bool Fail(HRESULT code, const std::string& what, bool withPosition = true) {
     if (error_.code == S_OK) {
       error_.code = code;
-      error_.message = what + " (" + lex_.Where() + ")";
+      error_.message = withPosition ? what + " (" + lex_.Where() + ")" : what;
     }
     return false;
   }
@@ -128,6 +128,7 @@ class Parser {
   TemplateSet& templates_;
   ParseError& error_;
   uint64_t budget_ = 0;
+  int frames_ = 0;
   std::vector<std::pair<Reference*, uint32_t>> references_;  // with the parent's template
 };
 
@@ -252,6 +253,8 @@ bool Parser::Allows(const Template& parent, uint32_t childIndex) const {
 bool Parser::ParseObject(uint32_t templateIndex, Node& node, int depth) {
   if (depth > kMaxDepth) return Fail(DXFILEERR_PARSEERROR, "data objects nested deeper than 64");
   const Template& t = templates_.At(templateIndex);
+  if ((t.guid == TID_D3DRMFrame || t.name == "Frame") && ++frames_ > kMaxFrames)
+    return Fail(DXFILEERR_PARSEERROR, "more than 4096 frames");
   node.type = t.guid;
   node.templateIndex = templateIndex;
   const Token& first = lex_.Peek();
@@ -433,10 +436,14 @@ bool Parser::ResolveReferences(Document& document) {
       auto it = byId.find(ref->guid);
       if (it != byId.end()) target = it->second;
     }
-    if (!target) return Fail(DXFILEERR_PARSEERROR, "reference to \"" + ref->name + "\" names no object of the file");
+    if (!target) {
+      const std::string what = ref->name.empty() ? "a reference by GUID" : "reference to \"" + ref->name + "\"";
+      return Fail(DXFILEERR_PARSEERROR, what + " names no object of the file", false);
+    }
     if (!Allows(templates_.At(parentTemplate), target->templateIndex))
       return Fail(DXFILEERR_PARSEERROR, "template " + templates_.At(parentTemplate).name + " does not take a reference to a " +
-                                            templates_.At(target->templateIndex).name);
+                                            templates_.At(target->templateIndex).name,
+                                        false);
     ref->target = target;
   }
   return true;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "assets/animated_model.h"
-#include "assets/model_resources.h"
+#include "assets/resource_path.h"
+#include "assets/texture_cache.h"
 #include "platform/d3dx/skin_mesh.h"
 #include "tests/models/model_fixtures.h"
 #include "tests/models/test_device.h"

@@ -25,6 +25,12 @@ std::string Nested(int depth) {
   return s;
 }
 
+std::string Siblings(int count) {
+  std::string s = "xof 0303txt 0032\nFrame {";
+  for (int i = 1; i < count; ++i) s += "Frame{}";
+  return s + "}";
+}
+
 void Put16(Bytes& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
@@ -100,6 +106,7 @@ TEST(XFileCorrupt, TableOfBrokenTextFiles) {
       {"string too long", h + "TextureFilename { \"" + std::string(65537, 's') + "\"; }", S_OK},
       {"nesting deeper than 64", Nested(65), DXFILEERR_PARSEERROR},
       {"10 000 nested frames", Nested(10000), DXFILEERR_PARSEERROR},
+      {"4097 frames side by side", Siblings(4097), DXFILEERR_PARSEERROR},
       {"data objects in a closing position", h + "Header { 1; 0; 1; } 17", S_OK},
   };
   for (const auto& c : cases) {
@@ -130,6 +137,11 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
   Put16(stringTooLong, 2);
   Put32(stringTooLong, 70000);
   stringTooLong.resize(stringTooLong.size() + 70000, 'a');
+  Bytes emptyLists;  // a million empty lists and no values
+  for (int i = 0; i < 1000000; ++i) {
+    Put16(emptyLists, 6);
+    Put32(emptyLists, 0);
+  }
   Bytes oddEnd = scene;
   oddEnd.push_back(0);
   const struct {
@@ -143,6 +155,7 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
       {"half a token", BinaryHeaderWith(halfToken)},
       {"string longer than 64 KiB", BinaryHeaderWith(stringTooLong)},
       {"a stray byte at the end", oddEnd},
+      {"a million empty lists", BinaryHeaderWith(emptyLists)},
   };
   for (const auto& c : cases) {
     IDirectXFileEnumObject* e = nullptr;

@@ -219,8 +219,13 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
 Bytes Compress(const Bytes& file, size_t blockSize) {
   Bytes out(file.begin(), file.begin() + 16);
   std::memcpy(out.data() + 8, std::memcmp(file.data() + 8, "txt ", 4) == 0 ? "tzip" : "bzip", 4);
+  auto append = [&out](const void* p, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+  };
   const uint32_t total = uint32_t(file.size());
-  out.insert(out.end(), reinterpret_cast<const uint8_t*>(&total), reinterpret_cast<const uint8_t*>(&total) + 4);
+  append(&total, 4);
   size_t pos = 16;
   while (pos < file.size()) {
     const size_t n = std::min(blockSize, file.size() - pos);
@@ -236,12 +241,10 @@ Bytes Compress(const Bytes& file, size_t blockSize) {
     deflate(&z, Z_FINISH);
     const size_t csize = block.size() - z.avail_out;
     deflateEnd(&z);
-    const uint16_t u = uint16_t(n), c = uint16_t(csize + 2);
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&u), reinterpret_cast<const uint8_t*>(&u) + 2);
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(&c), reinterpret_cast<const uint8_t*>(&c) + 2);
-    out.push_back('C');
-    out.push_back('K');
-    out.insert(out.end(), block.begin(), block.begin() + long(csize));
+    const uint16_t sizes[2] = {uint16_t(n), uint16_t(csize + 2)};
+    append(sizes, 4);
+    append("CK", 2);
+    append(block.data(), csize);
     pos += n;
   }
   return out;

@@ -396,6 +396,13 @@ TEST(XFileParse, NestingUpToTheLimit) {
   EXPECT_EQ(Parse(FromString(text), &e), S_OK);
 }
 
+TEST(XFileParse, FourThousandNinetySixFramesAreAccepted) {
+  std::string text = "xof 0303txt 0032\nFrame {";
+  for (int i = 1; i < 4096; ++i) text += "Frame{}";
+  Ref<IDirectXFileEnumObject> e;
+  EXPECT_EQ(Parse(FromString(text + "}"), &e), S_OK);
+}
+
 TEST(XFileParse, BinaryStringTerminatorMayBeFourBytes) {
   // TextureFilename { "a.tga" } with its terminator written as a 32-bit value.
   Bytes b = FromString("xof 0303bin 0032");

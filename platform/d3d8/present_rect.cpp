@@ -1,0 +1,21 @@
+#include "platform/d3d8/present_rect.h"
+
+namespace platform::d3d8 {
+
+PresentRect ComputePresentRect(bool fullscreen, int backWidth, int backHeight, int drawableWidth,
+                               int drawableHeight) {
+  PresentRect r{0, 0, drawableWidth, drawableHeight};
+  if (!fullscreen || backWidth <= 0 || backHeight <= 0) return r;
+  const long long wide = static_cast<long long>(drawableWidth) * backHeight;
+  const long long tall = static_cast<long long>(drawableHeight) * backWidth;
+  if (wide > tall) {
+    r.width = static_cast<int>(static_cast<long long>(drawableHeight) * backWidth / backHeight);
+    r.x = (drawableWidth - r.width) / 2;
+  } else if (wide < tall) {
+    r.height = static_cast<int>(static_cast<long long>(drawableWidth) * backHeight / backWidth);
+    r.y = (drawableHeight - r.height) / 2;
+  }
+  return r;
+}
+
+}  // namespace platform::d3d8
