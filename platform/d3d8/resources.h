@@ -121,7 +121,6 @@ class BufferStore {
   unsigned usageHint_;
   int lockDepth_ = 0;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
-  bool discard_ = false;
 };
 
 class VertexBuffer final : public IDirect3DVertexBuffer8, public ResourceLife {

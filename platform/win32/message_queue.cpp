@@ -61,6 +61,21 @@ void NoteUserChange(std::vector<SizeMove>& changes, WindowRecord& w) {
   changes.push_back({hwnd, w.width, w.height});
 }
 
+// Whether a size event belongs to a change the layer asked for:
+// the requested state itself, or one the window system passes through on
+// the way there (a late answer to an earlier request). Such events update
+// the rectangle and bring WM_SIZE only, never a move/size triple.
+bool AnswersRequest(bool& requested, int& passing, bool matches) {
+  if (!requested) return false;
+  if (matches) {
+    requested = false;
+    return true;
+  }
+  if (++passing <= kMaxPassingEvents) return true;
+  requested = false;
+  return false;
+}
+
 void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes) {
   WindowRecord* w = FindBySdlId(e.windowID);
   if (!w) return;
@@ -81,35 +96,21 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
       w->minimized = false;
       QueueMessage(hwnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(ClientWidth(*w), ClientHeight(*w)));
       break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
       // While fullscreen the client is the mode, whatever SDL's window does.
       if (w->fullscreen || e.data1 < 1 || e.data2 < 1) break;
-      if (w->sizeRequested) {
-        if (e.data1 == w->requestedWidth && e.data2 == w->requestedHeight) {
-          w->sizeRequested = false;
-        } else if (++w->passingSizes <= kMaxPassingEvents) {
-          break;
-        } else {
-          w->sizeRequested = false;
-        }
-      }
+      const bool ours = AnswersRequest(w->sizeRequested, w->passingSizes, e.data1 == w->requestedWidth &&
+                                                                                e.data2 == w->requestedHeight);
       if (e.data1 == w->width && e.data2 == w->height) break;
-      NoteUserChange(changes, *w);
+      if (!ours) NoteUserChange(changes, *w);
       w->width = e.data1;
       w->height = e.data2;
+      if (ours) QueueMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width, w->height));
       break;
+    }
     case SDL_WINDOWEVENT_MOVED:
-      if (w->fullscreen) break;
-      if (w->moveRequested) {
-        if (e.data1 == w->requestedX && e.data2 == w->requestedY) {
-          w->moveRequested = false;
-        } else if (++w->passingMoves <= kMaxPassingEvents) {
-          break;
-        } else {
-          w->moveRequested = false;
-        }
-      }
-      if (e.data1 == w->x && e.data2 == w->y) break;
+      // The layer's own moves are in the record already and match.
+      if (w->fullscreen || (e.data1 == w->x && e.data2 == w->y)) break;
       NoteUserChange(changes, *w);
       w->x = e.data1;
       w->y = e.data2;

@@ -139,18 +139,17 @@ POINT ClientOrigin(const WindowRecord& w) {
   return POINT{w.x, w.y};
 }
 
-void RequestSize(WindowRecord& w, int width, int height) {
+void ResizeSdlWindow(WindowRecord& w, int width, int height) {
+  int current = 0, currentHeight = 0;
+  SDL_GetWindowSize(w.sdl, &current, &currentHeight);
+  // SDL reports a size change it makes itself at once (SIZE_CHANGED); one
+  // it need not make brings no event, so nothing is awaited then.
+  if (current == width && currentHeight == height) return;
   w.sizeRequested = true;
   w.requestedWidth = width;
   w.requestedHeight = height;
   w.passingSizes = 0;
-}
-
-void RequestMove(WindowRecord& w, int x, int y) {
-  w.moveRequested = true;
-  w.requestedX = x;
-  w.requestedY = y;
-  w.passingMoves = 0;
+  SDL_SetWindowSize(w.sdl, width, height);
 }
 
 WindowRecord* PendingPaint(HWND hwnd) {
@@ -322,7 +321,6 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (!(flags & SWP_NOMOVE) && (x != w->x || y != w->y)) {
     w->x = x;
     w->y = y;
-    platform::detail::RequestMove(*w, x, y);
     SDL_SetWindowPosition(w->sdl, x, y);
   }
   if (!(flags & SWP_NOSIZE)) {
@@ -332,8 +330,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       const bool clientChanges = !w->fullscreen;
       w->width = cx;
       w->height = cy;
-      platform::detail::RequestSize(*w, cx, cy);
-      SDL_SetWindowSize(w->sdl, cx, cy);
+      platform::detail::ResizeSdlWindow(*w, cx, cy);
       if (clientChanges) platform::detail::SendSize(*w, SIZE_RESTORED);
       w = Find(hwnd);
       if (!w) return TRUE;
@@ -422,9 +419,7 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, int modeWidth, int modeHeig
     w->fullscreen = false;
     // Put back the windowed place and size (without a window manager SDL
     // does not restore the size); the events this brings are ours.
-    detail::RequestSize(*w, w->width, w->height);
-    detail::RequestMove(*w, w->x, w->y);
-    SDL_SetWindowSize(w->sdl, w->width, w->height);
+    detail::ResizeSdlWindow(*w, w->width, w->height);
     SDL_SetWindowPosition(w->sdl, w->x, w->y);
   }
   w->presentWidth = 0;

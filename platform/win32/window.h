@@ -125,6 +125,14 @@
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
 
+// Calling-convention markers of the Windows declarations; empty here.
+#ifndef CALLBACK
+#define CALLBACK
+#endif
+#ifndef WINAPI
+#define WINAPI
+#endif
+
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = LONG_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using ATOM = WORD;

@@ -27,16 +27,14 @@ struct WindowRecord {
   bool fullscreen = false;
   int modeWidth = 0, modeHeight = 0;
 
-  // A size or position the layer itself asked SDL for. Until SDL reports
-  // it, the window system may pass through other states (a late answer to
-  // an earlier request); up to kMaxPassingEvents such events are not the
-  // user's and change nothing.
+  // A size the layer itself asked SDL for (SetWindowPos, leaving
+  // fullscreen). Until SDL reports it, the window system may pass through
+  // other sizes (a late answer to an earlier change); up to
+  // kMaxPassingEvents such events are taken as the layer's own, not the
+  // user's: they update the rectangle and bring WM_SIZE only.
   bool sizeRequested = false;
   int requestedWidth = 0, requestedHeight = 0;
   int passingSizes = 0;
-  bool moveRequested = false;
-  int requestedX = 0, requestedY = 0;
-  int passingMoves = 0;
 
   bool minimized = false;
   bool paintPending = false;
@@ -46,9 +44,8 @@ struct WindowRecord {
   int presentX = 0, presentY = 0, presentWidth = 0, presentHeight = 0;
 };
 
-// Notes a size or position the layer asks SDL for.
-void RequestSize(WindowRecord& w, int width, int height);
-void RequestMove(WindowRecord& w, int x, int y);
+// Asks SDL for a new window size, noting it as the layer's own request.
+void ResizeSdlWindow(WindowRecord& w, int width, int height);
 
 // The record of a live window, or null for a null, stale or unknown handle.
 WindowRecord* Find(HWND hwnd);

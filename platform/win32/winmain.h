@@ -3,6 +3,10 @@
 
 #include "platform/win32/win_types.h"
 
+#ifndef WINAPI
+#define WINAPI
+#endif
+
 // Defined by the program.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 

@@ -81,7 +81,13 @@ struct IDirectXFileData : IDirectXFileObject {
   // in declaration order without padding (WORD 2, DWORD 4, FLOAT 4, DOUBLE 8,
   // CHAR/UCHAR 1 byte, STRING a char* to a NUL-terminated copy, nested
   // templates and arrays inline). The object owns the memory; it may be
-  // unaligned, so read it with memcpy.
+  // unaligned, so read it with memcpy. The members of the standard templates
+  // are those of kStandardXTemplates; for example a Mesh is DWORD nVertices,
+  // nVertices x 12-byte vectors, DWORD nFaces, then per face a DWORD count
+  // and that many DWORD indices; a FrameTransformMatrix is 64 bytes; an
+  // AnimationKey is 8 bytes, then per key DWORD time, DWORD count and count
+  // floats. Counts were checked against the data when the file was opened;
+  // indices (into vertices, materials, ...) were not.
   virtual HRESULT GetData(LPCSTR member, DWORD* size, void** data) = 0;
   // *type points at the template GUID; the pointer stays valid while the
   // object lives.

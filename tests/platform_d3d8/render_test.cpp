@@ -221,6 +221,41 @@ TEST_F(Render, DirectionalLightFollowsTheFixedFunctionFormula) {
   }
 }
 
+TEST_F(Render, LitTexturedFoggedQuadCombinesInOrder) {
+  // Lighting, then the texture, then fog: (0.7 grey x texel) mixed half-way with blue.
+  UsePerspective();
+  D3DMATERIAL8 material{};
+  material.Diffuse = {1, 1, 1, 1};
+  material.Ambient = {1, 1, 1, 1};
+  device_->SetMaterial(&material);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 0};
+  light.Ambient = {0.2f, 0.2f, 0.2f, 0};
+  light.Direction = {0.8660254f, 0, 0.5f};
+  device_->SetLight(0, &light);
+  device_->LightEnable(0, TRUE);
+  IDirect3DTexture8* texture = MakeTexture(1, 1, {0xff80ffff});
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0xff0000ff);
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  SetFloat(D3DRS_FOGSTART, 10.0f);
+  SetFloat(D3DRS_FOGEND, 30.0f);
+  struct TexturedVertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  std::vector<TexturedVertex> quad;
+  for (const ColorVertex& v : Square(0, 0, 20, 20, 0)) quad.push_back({v.x, v.y, v.z, 0, 0, -1, 0.5f, 0.5f});
+  DrawList(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, quad);
+  const double lit = 0.7 * 255, texel = 128.0 / 255;
+  const DWORD r = static_cast<DWORD>(lit * texel * 0.5 + 0.5), g = static_cast<DWORD>(lit * 0.5 + 0.5),
+              b = static_cast<DWORD>(lit * 0.5 + 127.5 + 0.5);
+  EXPECT_TRUE(ColorNear(Pixel(32, 32), 0xff000000 | r << 16 | g << 8 | b, 3));
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 TEST_F(Render, VertexBlendingWeighsTheWorldMatrices) {
   // Identity view and projection: positions are clip coordinates; one NDC
   // unit is 32 pixels.
@@ -281,6 +316,31 @@ TEST_F(Render, DepthRangeFromZeroToOne) {
   DrawRect(0, 0, 8, 8, 0xffff0000, 0.2f);
   DrawRect(0, 0, 8, 8, 0xff00ff00, 0.8f);
   EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xff00ff00));
+}
+
+TEST_F(Render, DiscardingLocksKeepEarlierDrawsIntact) {
+  // One dynamic buffer refilled between draws, as the flashes and the smoke do.
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(6 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
+                                        D3DPOOL_DEFAULT, &buffer),
+            D3D_OK);
+  device_->SetVertexShader(kScreenFvf);
+  device_->SetStreamSource(0, buffer, sizeof(ScreenVertex));
+  const DWORD colors[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00};
+  for (int i = 0; i < 4; ++i) {
+    float l = i * 8.0f - 0.5f, t = -0.5f, r = l + 8, b = 7.5f;
+    const ScreenVertex quad[6] = {{l, b, 0.5f, 1, colors[i], 0, 0}, {l, t, 0.5f, 1, colors[i], 0, 0},
+                                  {r, b, 0.5f, 1, colors[i], 0, 0}, {r, t, 0.5f, 1, colors[i], 0, 0},
+                                  {r, b, 0.5f, 1, colors[i], 0, 0}, {l, t, 0.5f, 1, colors[i], 0, 0}};
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    buffer->Unlock();
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ColorNear(Pixel(i * 8 + 4, 4), colors[i])) << i;
+  device_->SetStreamSource(0, nullptr, 0);
+  EXPECT_EQ(buffer->Release(), 0u);
 }
 
 TEST_F(Render, A4R4G4B4HonoursAPaddedPitch) {

@@ -294,10 +294,12 @@ TEST_F(WindowTest, FullscreenMakesTheModeTheScreenAndItsEventsBringOnlyWmSize) {
   EXPECT_EQ(client.bottom, 499);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
   EXPECT_TRUE(Only({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}).empty());
+  // The window system may pass through other sizes on its way back; the
+  // window hears of them by WM_SIZE alone, and the last one is the window's.
   const auto sizes = Only({WM_SIZE});
-  ASSERT_EQ(sizes.size(), 2u);
-  EXPECT_EQ(sizes[0].lParam, MAKELPARAM(800, 600));
-  EXPECT_EQ(sizes[1].lParam, MAKELPARAM(640, 499));
+  ASSERT_GE(sizes.size(), 2u);
+  EXPECT_EQ(sizes.front().lParam, MAKELPARAM(800, 600));
+  EXPECT_EQ(sizes.back().lParam, MAKELPARAM(640, 499));
 }
 
 TEST_F(WindowTest, MinimiseAndRestoreBringWmSizeKinds) {
