@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace models_test {
@@ -125,8 +126,21 @@ Frame pcylinder2 {
 }
 )";
 
+namespace {
+
+// The scratch folder, removed with everything in it when the tests end.
+struct Scratch {
+  std::string path;
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  static const Scratch folder{[] {
     char name[] = "/tmp/korvash-models-XXXXXX";
     if (!mkdtemp(name)) throw std::runtime_error("cannot create a scratch folder");
     const std::string path = name;
@@ -136,8 +150,8 @@ const std::string& ScratchFolder() {
     }
     if (chdir(path.c_str()) != 0) throw std::runtime_error("cannot enter " + path);
     return path;
-  }();
-  return folder;
+  }()};
+  return folder.path;
 }
 
 std::string WriteScratchFile(const std::string& relativePath, const std::string& text) {
