@@ -21,12 +21,12 @@ function(korvash_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# korvash_add_test(NAME name SOURCES ... LIBS ... [DISPLAY] [DATA])
+# korvash_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=value ...] [DISPLAY] [DATA])
 # One GoogleTest executable, registered as one CTest test. DISPLAY marks a
 # test that opens windows or draws (it needs the X display test.sh provides);
 # DATA marks one that reads the generated game data folder.
 function(korvash_add_test)
-  cmake_parse_arguments(T "DISPLAY;DATA" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;DATA" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
@@ -39,9 +39,23 @@ function(korvash_add_test)
     # Windows on the one X display would take each other's focus and input.
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK display)
   endif()
-  if(T_DATA)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "KORVASH_DATA_DIR=${KORVASH_DATA_DIR}")
+  # The same environment however the tests are started: leaks inside system
+  # libraries are suppressed, drawing uses Mesa's software renderer, sound
+  # goes to SDL's dummy driver and message boxes to standard error.
+  set(env
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LIBGL_ALWAYS_SOFTWARE=1"
+    "SDL_AUDIODRIVER=dummy"
+    "PLATFORM_MESSAGEBOX=stderr")
+  if(T_DISPLAY)
+    list(APPEND env "SDL_VIDEODRIVER=x11")
   endif()
+  if(T_DATA)
+    list(APPEND env "KORVASH_DATA_DIR=${KORVASH_DATA_DIR}")
+  endif()
+  list(APPEND env ${T_ENV})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 # korvash_add_library(name [EXCLUDE file ...] LIBS ...)

@@ -136,7 +136,8 @@ HRESULT BitmapFont::CreateDeviceResources(IDirect3DDevice8* newDevice) {
   if (SUCCEEDED(hr)) {
     const auto* pixels = static_cast<const DWORD*>(bits);
     for (DWORD row = 0; row < textureHeight; ++row) {
-      auto* texels = reinterpret_cast<WORD*>(static_cast<BYTE*>(locked.pBits) + static_cast<ptrdiff_t>(row) * locked.Pitch);
+      BYTE* rowStart = static_cast<BYTE*>(locked.pBits) + static_cast<ptrdiff_t>(row) * locked.Pitch;
+      auto* texels = reinterpret_cast<WORD*>(rowStart);
       const DWORD* source = pixels + static_cast<size_t>(row) * textureWidth;
       for (DWORD column = 0; column < textureWidth; ++column) texels[column] = TexelFromCoverage(source[column]);
     }

@@ -52,9 +52,11 @@ korvash_start_game() {
     cd data
     exec ../build/release/game/korvash "$@"
   fi
-  echo "The game itself is not built yet; starting the most complete program there is:"
-  echo "  the window and input check (build/release/tools/windowcheck/korvash-windowcheck)."
-  exec build/release/tools/windowcheck/korvash-windowcheck "$@"
+  echo "The game itself is not built yet. Starting the most complete program there is:"
+  echo "the framework demo (a lit, textured scene and text in the game's window;"
+  echo "F5 switches fullscreen, Alt+X quits)."
+  cd data
+  exec ../build/release/tools/framedemo/korvash-framedemo "$@"
 }
 
 korvash_build_tests() {

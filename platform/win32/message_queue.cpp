@@ -320,7 +320,8 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
       return TRUE;
     }
   }
-  if (s.quitPosted && (filterMin == 0 && filterMax == 0)) {
+  // As on Windows, the quit message ignores the filters.
+  if (s.quitPosted) {
     *msg = MSG{};
     msg->message = WM_QUIT;
     msg->wParam = static_cast<WPARAM>(s.quitCode);

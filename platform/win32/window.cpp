@@ -119,8 +119,9 @@ POINT WindowToClient(const WindowRecord& w, int x, int y) {
   if (!w.fullscreen) return POINT{x, y};
   int px, py, pw, ph;
   PresentArea(w, &px, &py, &pw, &ph);
-  const int64_t cx = (int64_t{x - px} * w.modeWidth) / pw;
-  const int64_t cy = (int64_t{y - py} * w.modeHeight) / ph;
+  // The client pixel under the centre of the window pixel.
+  const int64_t cx = (int64_t{2 * (x - px) + 1} * w.modeWidth) / (2 * int64_t{pw});
+  const int64_t cy = (int64_t{2 * (y - py) + 1} * w.modeHeight) / (2 * int64_t{ph});
   return POINT{Clamp(static_cast<int>(cx), 0, w.modeWidth - 1), Clamp(static_cast<int>(cy), 0, w.modeHeight - 1)};
 }
 
@@ -128,7 +129,8 @@ POINT ClientToWindow(const WindowRecord& w, int x, int y) {
   if (!w.fullscreen) return POINT{x, y};
   int px, py, pw, ph;
   PresentArea(w, &px, &py, &pw, &ph);
-  // The centre of the client pixel, so that mapping back gives the same pixel.
+  // The window pixel under the centre of the client pixel; while the back
+  // buffer is shown at least 1:1 this maps back to the same client pixel.
   const int64_t wx = px + (int64_t{2 * x + 1} * pw) / (2 * int64_t{w.modeWidth});
   const int64_t wy = py + (int64_t{2 * y + 1} * ph) / (2 * int64_t{w.modeHeight});
   return POINT{static_cast<LONG>(wx), static_cast<LONG>(wy)};
@@ -279,11 +281,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND hwnd) {
   using namespace platform::detail;
   WindowRecord* w = Find(hwnd);
-  if (!w) return FALSE;
+  if (!w || w->destroying) return FALSE;
+  w->destroying = true;
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
-  // The procedure may have destroyed the window itself.
   w = Find(hwnd);
-  if (!w) return TRUE;
   SDL_Window* sdl = w->sdl;
   const uint32_t generation = w->generation;
   *w = WindowRecord{};

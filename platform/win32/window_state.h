@@ -39,6 +39,7 @@ struct WindowRecord {
   bool minimized = false;
   bool paintPending = false;
   bool closeSent = false;
+  bool destroying = false;  // WM_DESTROY is being sent
 
   // Where Present put the back buffer in the window (0 width: the whole window).
   int presentX = 0, presentY = 0, presentWidth = 0, presentHeight = 0;

@@ -1,4 +1,4 @@
-// The program's entry point, which the layer's main calls, and the start-up main does before it.
+// The program's WinMain, which the layer's main calls, and the video start-up that main runs before it.
 #pragma once
 
 #include "platform/win32/win_types.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct Call {
   DWORD a = 0, b = 0, c = 0;
   bool operator==(const Call&) const = default;
 };
+
+inline void PrintTo(const Call& call, std::ostream* out) {
+  *out << call.name << "(" << call.a << ", " << call.b << ", " << call.c << ")";
+}
 
 // The vertices handed to one DrawPrimitive call.
 struct DrawBatch {

@@ -560,6 +560,34 @@ TEST_F(WindowTest, FullscreenPointsAreModePixelsThroughThePresentRectangle) {
   ASSERT_TRUE(platform::SetWindowFullscreen(hwnd, false, 0, 0));
 }
 
+TEST_F(WindowTest, FullscreenWarpsComeBackAsTheSameClientPoint) {
+  // Without a window manager a fullscreen SDL window keeps its place and
+  // size on the X screen, so the window is made to fill the screen first.
+  ASSERT_TRUE(SetWindowPos(hwnd, HWND_TOP, 0, 0, 1280, 1024, 0));
+  // A 1024 x 768 mode shown 1.25 times larger, with bars above and below.
+  ASSERT_TRUE(platform::SetWindowFullscreen(hwnd, true, 1024, 768));
+  platform::SetPresentRect(hwnd, 0, 32, 1280, 960);
+  SDL_RaiseWindow(platform::SdlWindowOf(hwnd));
+  Drain();
+  const POINT points[] = {{1, 1}, {333, 257}, {512, 384}, {1023, 767}, {0, 766}};
+  for (const POINT& p : points) {
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+    RecordedMessages().clear();
+    ASSERT_TRUE(SetCursorPos(p.x, p.y));
+    const LPARAM expected = MAKELPARAM(p.x, p.y);
+    for (int i = 0; i < 400; ++i) {
+      const auto moves = Only({WM_MOUSEMOVE});
+      if (!moves.empty() && moves.back().lParam == expected) break;
+      DispatchWaitingMessages();
+      SDL_Delay(5);
+    }
+    const auto moves = Only({WM_MOUSEMOVE});
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().lParam, expected);
+  }
+  ASSERT_TRUE(platform::SetWindowFullscreen(hwnd, false, 0, 0));
+}
+
 TEST_F(WindowTest, ShowCursorCountsAndTheDefaultProcedureSetsTheClassCursor) {
   const int start = ShowCursor(TRUE) - 1;
   EXPECT_EQ(ShowCursor(FALSE), start);
@@ -663,6 +691,21 @@ TEST_F(WindowTest, StaleHandlesAreHarmless) {
   EXPECT_EQ(SendMessageA(dead, WM_USER, 0, 0), 0);
   EXPECT_TRUE(RecordedMessages().empty());
   EXPECT_NE(platform::SdlWindowOf(hwnd), nullptr);
+}
+
+LRESULT DestroyAgainHandler(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    EXPECT_FALSE(DestroyWindow(hwnd));
+    EXPECT_NE(platform::SdlWindowOf(hwnd), nullptr);
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, DestroyingFromWmDestroyDoesNotRecurse) {
+  platform::test::SetRecordingHandler(DestroyAgainHandler);
+  EXPECT_TRUE(DestroyWindow(hwnd));
+  EXPECT_EQ(Only({WM_DESTROY}).size(), 1u);
+  EXPECT_EQ(platform::SdlWindowOf(hwnd), nullptr);
 }
 
 TEST_F(WindowTest, CloseRequestsBecomeOneCloseCommand) {
