@@ -7,6 +7,11 @@
 namespace d3d8_test {
 namespace {
 
+struct Case {
+  std::string name;
+  std::function<void(IDirect3DDevice8*)> settings;
+};
+
 class GlCalls : public DeviceTest {
  protected:
   void SetUp() override {
@@ -66,11 +71,8 @@ TEST_F(GlCalls, CountsOnlyWhileSwitchedOn) {
 }
 
 TEST_F(GlCalls, SettingsRepeatedWithTheirValuesCostNoGlCall) {
-  struct Case {
-    std::string name;
-    std::function<void(IDirect3DDevice8*)> settings;
-  };
   IDirect3DTexture8* texture = texture_;
+  IDirect3DVertexBuffer8* buffer = buffer_;
   const Case cases[] = {
       {"render states",
        [](IDirect3DDevice8* d) {
@@ -90,6 +92,7 @@ TEST_F(GlCalls, SettingsRepeatedWithTheirValuesCostNoGlCall) {
        }},
       {"texture", [texture](IDirect3DDevice8* d) { d->SetTexture(0, texture); }},
       {"vertex format", [](IDirect3DDevice8* d) { d->SetVertexShader(kScreenFvf); }},
+      {"stream source", [buffer](IDirect3DDevice8* d) { d->SetStreamSource(0, buffer, sizeof(ScreenVertex)); }},
       {"a state block holding the current values",
        [](IDirect3DDevice8* d) {
          DWORD block = 0;
@@ -101,6 +104,57 @@ TEST_F(GlCalls, SettingsRepeatedWithTheirValuesCostNoGlCall) {
          d->ApplyStateBlock(block);
          d->DeleteStateBlock(block);
        }},
+  };
+  for (const Case& c : cases) {
+    IDirect3DDevice8* device = device_;
+    EXPECT_EQ(CallsToDrawAfter([&] { c.settings(device); }), 1u) << c.name;
+  }
+}
+
+// The overlay's state blocks change many settings and change them back
+// around every sprite; the next draw must not send any of them again.
+TEST_F(GlCalls, SettingsChangedAndChangedBackCostNoGlCall) {
+  IDirect3DTexture8* texture = texture_;
+  D3DMATERIAL8 material{};
+  material.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+  device_->SetMaterial(&material);
+  DrawQuad();
+  const Case cases[] = {
+      {"blending", [](IDirect3DDevice8* d) {
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+         d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+       }},
+      {"depth", [](IDirect3DDevice8* d) {
+         d->SetRenderState(D3DRS_ZENABLE, FALSE);
+         d->SetRenderState(D3DRS_ZENABLE, TRUE);
+       }},
+      {"culling", [](IDirect3DDevice8* d) {
+         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+       }},
+      {"fog", [](IDirect3DDevice8* d) {
+         d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+         d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+       }},
+      {"alpha test", [](IDirect3DDevice8* d) {
+         d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+         d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+       }},
+      {"lighting", [](IDirect3DDevice8* d) {
+         d->SetRenderState(D3DRS_LIGHTING, FALSE);
+         d->SetRenderState(D3DRS_LIGHTING, TRUE);
+       }},
+      {"stage operations", [](IDirect3DDevice8* d) {
+         d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+       }},
+      {"texture", [texture](IDirect3DDevice8* d) {
+         d->SetTexture(0, nullptr);
+         d->SetTexture(0, texture);
+       }},
+      {"the same material again", [material](IDirect3DDevice8* d) { d->SetMaterial(&material); }},
   };
   for (const Case& c : cases) {
     IDirect3DDevice8* device = device_;
