@@ -3,9 +3,7 @@
 # Extra arguments go to each benchmark (default: a short --benchmark_min_time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -f build/release/CMakeCache.txt ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF >/dev/null
-fi
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF -DKORVASH_BENCH=ON >/dev/null
 jobs=$(nproc); [ "$jobs" -le 4 ] || jobs=4
 cmake --build build/release -j "$jobs" >/dev/null
 args=("$@")

@@ -35,7 +35,8 @@ korvash_install_packages() {
 }
 
 korvash_build_release() {
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF >/dev/null
+  # The programs only; bench/run.sh adds the benchmarks to this tree when asked.
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF -DKORVASH_BENCH=OFF >/dev/null
   cmake --build build/release -j "$(korvash_jobs)"
 }
 
