@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 korvash_install_packages
-korvash_build_release
+# The tests build their own (sanitized) tree; the Release tree only makes the data.
+korvash_build_release korvash-datagen
 korvash_generate_data
 korvash_build_tests
 korvash_run_fuzzers

@@ -34,10 +34,15 @@ korvash_install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Builds the Release tree: every program, or only the targets named.
 korvash_build_release() {
   # The programs only; bench/run.sh adds the benchmarks to this tree when asked.
   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF -DKORVASH_BENCH=OFF >/dev/null
-  cmake --build build/release -j "$(korvash_jobs)"
+  if [ $# -gt 0 ]; then
+    cmake --build build/release -j "$(korvash_jobs)" --target "$@"
+  else
+    cmake --build build/release -j "$(korvash_jobs)"
+  fi
 }
 
 korvash_generate_data() {
