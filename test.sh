@@ -8,3 +8,4 @@ korvash_build_release
 korvash_generate_data
 korvash_build_tests
 korvash_run_tests
+korvash_run_fuzzers

@@ -221,6 +221,41 @@ TEST_F(Render, DirectionalLightFollowsTheFixedFunctionFormula) {
   }
 }
 
+TEST_F(Render, LitTexturedFoggedQuadCombinesInOrder) {
+  // Lighting, then the texture, then fog: (0.7 grey x texel) mixed half-way with blue.
+  UsePerspective();
+  D3DMATERIAL8 material{};
+  material.Diffuse = {1, 1, 1, 1};
+  material.Ambient = {1, 1, 1, 1};
+  device_->SetMaterial(&material);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 0};
+  light.Ambient = {0.2f, 0.2f, 0.2f, 0};
+  light.Direction = {0.8660254f, 0, 0.5f};
+  device_->SetLight(0, &light);
+  device_->LightEnable(0, TRUE);
+  IDirect3DTexture8* texture = MakeTexture(1, 1, {0xff80ffff});
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0xff0000ff);
+  device_->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+  SetFloat(D3DRS_FOGSTART, 10.0f);
+  SetFloat(D3DRS_FOGEND, 30.0f);
+  struct TexturedVertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  std::vector<TexturedVertex> quad;
+  for (const ColorVertex& v : Square(0, 0, 20, 20, 0)) quad.push_back({v.x, v.y, v.z, 0, 0, -1, 0.5f, 0.5f});
+  DrawList(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, quad);
+  const double lit = 0.7 * 255, texel = 128.0 / 255;
+  const DWORD r = static_cast<DWORD>(lit * texel * 0.5 + 0.5), g = static_cast<DWORD>(lit * 0.5 + 0.5),
+              b = static_cast<DWORD>(lit * 0.5 + 127.5 + 0.5);
+  EXPECT_TRUE(ColorNear(Pixel(32, 32), 0xff000000 | r << 16 | g << 8 | b, 3));
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+}
+
 TEST_F(Render, VertexBlendingWeighsTheWorldMatrices) {
   // Identity view and projection: positions are clip coordinates; one NDC
   // unit is 32 pixels.

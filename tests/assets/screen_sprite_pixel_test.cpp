@@ -1,0 +1,101 @@
+// ScreenSprite on the real device: a 1:1 sprite reproduces its texels; texels of alpha below 8 are not drawn.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "assets/screen_sprite.h"
+#include "tests/assets/assets_test_support.h"
+#include "tests/platform_d3d8/device_fixture.h"
+
+namespace {
+
+class ScreenSpritePixels : public d3d8_test::DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    previous_ = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvash-sprite-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    std::filesystem::create_directories(folder_ + "/Textures");
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_EQ(CreateDevice(640, 480), D3D_OK);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(previous_.c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    DeviceTest::TearDown();
+  }
+
+  void WritePicture(const std::string& name, int width, int height, const std::vector<uint32_t>& texels) {
+    const std::vector<uint8_t> bytes = assets_test::Tga(width, height, texels);
+    FILE* f = std::fopen((folder_ + "/Textures/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+
+  // Clears to the colour, draws the sprite at (x, y) and ends the frame.
+  void DrawOnce(ScreenSprite& sprite, float x, float y, DWORD clear) {
+    device_->BeginScene();
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+    sprite.SetPosition(x, y);
+    sprite.Render();
+    device_->EndScene();
+  }
+
+  std::string folder_, previous_;
+};
+
+TEST_F(ScreenSpritePixels, OneToOneSpriteReproducesItsTexels) {
+  std::vector<uint32_t> texels;
+  for (int i = 0; i < 16; ++i)
+    texels.push_back(0xff000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16) << 8 | uint32_t(i * 8 + 40));
+  WritePicture("tiles.tga", 4, 4, texels);
+  ScreenSprite sprite("tiles.tga", 0, 0, 0, 0);
+  sprite.CreateDeviceResources(device_);
+  ASSERT_EQ(sprite.RestoreDeviceResources(), D3D_OK);
+  DrawOnce(sprite, 100, 60, 0xff000000);
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4; ++column)
+      EXPECT_TRUE(d3d8_test::ColorNear(Pixel(100 + column, 60 + row) | 0xff000000u, texels[row * 4 + column]))
+          << column << ", " << row;
+  // Nothing outside the rectangle.
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(99, 60) | 0xff000000u, 0xff000000u));
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(104, 63) | 0xff000000u, 0xff000000u));
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(100, 64) | 0xff000000u, 0xff000000u));
+  sprite.ReleaseVolatileResources();
+  sprite.DestroyDeviceResources();
+}
+
+TEST_F(ScreenSpritePixels, AlphaBelowEightIsNotDrawnTheRestIsBlended) {
+  // White texels of alpha 7, 8 and 128 over a blue background.
+  WritePicture("alpha.tga", 3, 1, {0x07ffffffu, 0x08ffffffu, 0x80ffffffu});
+  ScreenSprite sprite("alpha.tga", 0, 0, 0, 0);
+  sprite.CreateDeviceResources(device_);
+  ASSERT_EQ(sprite.RestoreDeviceResources(), D3D_OK);
+  DrawOnce(sprite, 200, 100, 0xff0000ff);
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(200, 100) | 0xff000000u, 0xff0000ff));
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(201, 100) | 0xff000000u, 0xff0808ff));
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(202, 100) | 0xff000000u, 0xff8080ff));
+  sprite.ReleaseVolatileResources();
+  sprite.DestroyDeviceResources();
+}
+
+TEST_F(ScreenSpritePixels, DrawsAgainAfterADeviceReset) {
+  WritePicture("red.tga", 2, 2, std::vector<uint32_t>(4, 0xffff0000u));
+  ScreenSprite sprite("red.tga", 8, 8, 0, 0);
+  sprite.CreateDeviceResources(device_);
+  sprite.RestoreDeviceResources();
+  sprite.ReleaseVolatileResources();
+  D3DPRESENT_PARAMETERS params = Params(640, 480);
+  ASSERT_EQ(device_->Reset(&params), D3D_OK);
+  ASSERT_EQ(sprite.RestoreDeviceResources(), D3D_OK);
+  DrawOnce(sprite, 20, 20, 0xff000000);
+  EXPECT_TRUE(d3d8_test::ColorNear(Pixel(24, 24) | 0xff000000u, 0xffff0000u));
+  sprite.ReleaseVolatileResources();
+  sprite.DestroyDeviceResources();
+}
+
+}  // namespace

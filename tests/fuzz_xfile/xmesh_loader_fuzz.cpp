@@ -1,0 +1,98 @@
+// libFuzzer target: any bytes as an .x file through the reader, both mesh loaders and the mesh operations.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/d3dx/mesh_api.h"
+#include "tests/platform_d3dx_mesh/memory_device.h"
+
+namespace {
+
+const std::string& InputPath() {
+  static const std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/xmesh_fuzz_" + std::to_string(getpid()) + ".x";
+  }();
+  return path;
+}
+
+// Works a loaded mesh: optimisation, a clone, a ray test, bounds.
+void Exercise(ID3DXMesh* mesh, IDirect3DDevice8* device) {
+  const D3DXVECTOR3 origin(0.1f, 0.2f, -10.0f), direction(0.0f, 0.0f, 1.0f);
+  BOOL hit = FALSE;
+  float dist = 0.0f;
+  D3DXIntersect(mesh, &origin, &direction, &hit, nullptr, nullptr, nullptr, &dist, nullptr, nullptr);
+  mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr,
+                        nullptr, nullptr);
+  for (DWORD i = 0; i < 4; ++i) mesh->DrawSubset(i);
+  ID3DXMesh* clone = nullptr;
+  if (SUCCEEDED(mesh->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device, &clone)))
+    clone->Release();
+  BYTE* vertices = nullptr;
+  if (SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices))) {
+    D3DXVECTOR3 centre;
+    float radius;
+    D3DXComputeBoundingSphere(vertices, mesh->GetNumVertices(), mesh->GetFVF(), &centre, &radius);
+    mesh->UnlockVertexBuffer();
+  }
+}
+
+void LoadEveryMesh(IDirectXFileData* object, IDirect3DDevice8* device) {
+  const GUID* type = nullptr;
+  if (FAILED(object->GetType(&type))) return;
+  if (*type == TID_D3DRMMesh) {
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD count = 0;
+    if (SUCCEEDED(D3DXLoadMeshFromXof(object, 0, device, &adjacency, &materials, &count, &mesh))) {
+      Exercise(mesh, device);
+      mesh->Release();
+      adjacency->Release();
+      materials->Release();
+    }
+    return;
+  }
+  IDirectXFileObject* child = nullptr;
+  while (SUCCEEDED(object->GetNextObject(&child)) && child) {
+    IDirectXFileData* data = nullptr;
+    if (SUCCEEDED(child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(&data))) && data) {
+      LoadEveryMesh(data, device);
+      data->Release();
+    }
+    child->Release();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(InputPath().c_str(), "wb");
+  if (!f) return 0;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  auto* device = new test_device::MemoryDevice();
+  ID3DXMesh* merged = nullptr;
+  if (SUCCEEDED(D3DXLoadMeshFromX(InputPath().c_str(), 0, device, nullptr, nullptr, nullptr, &merged))) {
+    Exercise(merged, device);
+    merged->Release();
+  }
+  IDirectXFile* file = nullptr;
+  if (SUCCEEDED(DirectXFileCreate(&file))) {
+    IDirectXFileEnumObject* objects = nullptr;
+    if (SUCCEEDED(file->CreateEnumObject(const_cast<char*>(InputPath().c_str()), DXFILELOAD_FROMFILE, &objects))) {
+      IDirectXFileData* object = nullptr;
+      while (SUCCEEDED(objects->GetNextDataObject(&object)) && object) {
+        LoadEveryMesh(object, device);
+        object->Release();
+      }
+      objects->Release();
+    }
+    file->Release();
+  }
+  device->Release();
+  return 0;
+}
