@@ -7,5 +7,6 @@ korvash_install_packages
 korvash_build_release
 korvash_generate_data
 korvash_build_tests
+korvash_run_fuzzers
 korvash_run_tests
 korvash_run_fuzzers

@@ -1,12 +1,16 @@
 // Small Direct3D helpers: materials, media textures, the hardware cursor.
 #include "framework/d3d_utilities.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "framework/media_search.h"
 #include "platform/d3dx/texture_loader.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/window.h"
 
 void MakeMaterial(D3DMATERIAL8& material, float r, float g, float b, float a) {
   std::memset(&material, 0, sizeof(material));
@@ -112,4 +116,110 @@ HRESULT SetHardwareCursor(IDirect3DDevice8* device, HCURSOR cursor, BOOL addMark
   if (screen != nullptr) ReleaseDC(nullptr, screen);
   if (surface != nullptr) surface->Release();
   return result;
+}
+
+void MakeLight(D3DLIGHT8& light, D3DLIGHTTYPE type, float x, float y, float z) {
+  std::memset(&light, 0, sizeof(light));
+  light.Type = type;
+  light.Diffuse.r = 1.0f;
+  light.Diffuse.g = 1.0f;
+  light.Diffuse.b = 1.0f;
+  light.Position = {x, y, z};
+  const D3DXVECTOR3 direction(x, y, z);
+  D3DXVECTOR3 normalised;
+  D3DXVec3Normalize(&normalised, &direction);
+  light.Direction = normalised;
+  light.Range = 1000.0f;
+}
+
+HRESULT ApplyColorKey(IDirect3DTexture8* texture, DWORD colorKey) {
+  const DWORD red = (colorKey >> 16) & 0xFF;
+  const DWORD green = (colorKey >> 8) & 0xFF;
+  const DWORD blue = colorKey & 0xFF;
+  D3DSURFACE_DESC desc{};
+  if (FAILED(texture->GetLevelDesc(0, &desc))) return E_FAIL;
+
+  DWORD key;
+  bool wide;
+  switch (desc.Format) {
+    case D3DFMT_A4R4G4B4:
+      key = 0xF000 + (red / 16) * 256 + (green / 16) * 16 + blue / 16;
+      wide = false;
+      break;
+    case D3DFMT_A1R5G5B5:
+      key = 0x8000 + (red / 8) * 1024 + (green / 8) * 32 + blue / 8;
+      wide = false;
+      break;
+    case D3DFMT_A8R8G8B8:
+      key = colorKey;
+      wide = true;
+      break;
+    default:
+      return E_FAIL;
+  }
+
+  D3DLOCKED_RECT locked{};
+  if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return E_FAIL;
+  BYTE* row = static_cast<BYTE*>(locked.pBits);
+  for (UINT y = 0; y < desc.Height; ++y, row += locked.Pitch) {
+    if (wide) {
+      DWORD* texels = reinterpret_cast<DWORD*>(row);
+      for (UINT x = 0; x < desc.Width; ++x)
+        if (texels[x] == key) texels[x] = 0;
+    } else {
+      WORD* texels = reinterpret_cast<WORD*>(row);
+      for (UINT x = 0; x < desc.Width; ++x)
+        if (texels[x] == key) texels[x] = 0;
+    }
+  }
+  texture->UnlockRect(0);
+  return S_OK;
+}
+
+D3DXMATRIX MakeCubeFaceViewMatrix(DWORD face) {
+  struct FaceView {
+    D3DXVECTOR3 look;
+    D3DXVECTOR3 up;
+  };
+  static const FaceView kFaces[6] = {
+      {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}},
+  };
+  D3DXMATRIX view;
+  D3DXMatrixIdentity(&view);
+  // Any other face has no view: the identity rather than unset vectors.
+  if (face >= 6) return view;
+  const D3DXVECTOR3 eye(0, 0, 0);
+  D3DXMatrixLookAtLH(&view, &eye, &kFaces[face].look, &kFaces[face].up);
+  return view;
+}
+
+D3DXQUATERNION RotationFromCursor(HWND window, float radius) {
+  const D3DXQUATERNION identity(0, 0, 0, 1);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(window, &cursor);
+  RECT client{};
+  GetClientRect(window, &client);
+  const LONG width = client.right - client.left;
+  const LONG height = client.bottom - client.top;
+  // No client area or no trackball: nothing to rotate by.
+  if (width <= 0 || height <= 0 || !(radius > 0.0f)) return identity;
+
+  const float sx = 2.0f * static_cast<float>(cursor.x) / static_cast<float>(width) - 1.0f;
+  const float sy = 2.0f * static_cast<float>(cursor.y) / static_cast<float>(height) - 1.0f;
+  if (sx == 0.0f && sy == 0.0f) return identity;
+
+  const float d = std::sqrt(sx * sx + sy * sy);
+  const float sz = d < radius * 0.70710678f ? std::sqrt(radius * radius - d * d) : radius * radius / (2.0f * d);
+  const D3DXVECTOR3 p1(sx, sy, sz);
+  const D3DXVECTOR3 p2(0, 0, radius);
+  D3DXVECTOR3 axis;
+  D3DXVec3Cross(&axis, &p1, &p2);
+  const D3DXVECTOR3 span = p2 - p1;
+  const float t = std::clamp(D3DXVec3Length(&span) / (2.0f * radius), -1.0f, 1.0f);
+  const float angle = 2.0f * std::asin(t);
+  D3DXQUATERNION rotation;
+  D3DXQuaternionRotationAxis(&rotation, &axis, angle);
+  return rotation;
 }

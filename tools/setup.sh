@@ -65,6 +65,11 @@ korvash_build_tests() {
   cmake --build build/asan -j "$(korvash_jobs)"
 }
 
+korvash_run_fuzzers() {
+  # A short, bounded run of each fuzz target (built with clang).
+  KORVASH_JOBS="$(korvash_jobs)" tests/fuzz/run.sh 10
+}
+
 korvash_run_tests() {
   export LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLATFORM_MESSAGEBOX=stderr
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

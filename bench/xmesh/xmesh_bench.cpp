@@ -111,14 +111,13 @@ void Rates(benchmark::State& state, size_t bytes) {
 
 // The reader alone: parse the whole file and reach every object's data.
 void ReadFile(benchmark::State& state, const std::string& path, size_t bytes) {
-  for (auto _ : state) {
+  auto once = [&]() -> bool {
     IDirectXFile* file = nullptr;
     DirectXFileCreate(&file);
     IDirectXFileEnumObject* objects = nullptr;
     if (FAILED(file->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, &objects))) {
-      state.SkipWithError("the file does not parse");
       file->Release();
-      return;
+      return false;
     }
     IDirectXFileData* object = nullptr;
     while (SUCCEEDED(objects->GetNextDataObject(&object))) {
@@ -130,30 +129,40 @@ void ReadFile(benchmark::State& state, const std::string& path, size_t bytes) {
     }
     objects->Release();
     file->Release();
+    return true;
+  };
+  if (!once()) {  // also warms the allocator up, as for every run below
+    state.SkipWithError("the file does not parse");
+    return;
   }
+  for (auto _ : state) once();
   Rates(state, bytes);
 }
 
 // D3DXLoadMeshFromX as the static mesh calls it (system memory, materials).
 void LoadMesh(benchmark::State& state, const std::string& path, size_t bytes, bool adjacency) {
   auto* device = new test_device::MemoryDevice();
-  for (auto _ : state) {
+  auto once = [&]() -> bool {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
     ID3DXBuffer* neighbours = nullptr;
     DWORD count = 0;
     if (FAILED(D3DXLoadMeshFromX(path.c_str(), D3DXMESH_SYSTEMMEM, device, adjacency ? &neighbours : nullptr,
-                                 &materials, &count, &mesh))) {
-      state.SkipWithError("the mesh does not load");
-      break;
-    }
+                                 &materials, &count, &mesh)))
+      return false;
     benchmark::DoNotOptimize(mesh->GetNumFaces());
     mesh->Release();
     materials->Release();
     if (neighbours) neighbours->Release();
+    return true;
+  };
+  if (!once()) {
+    state.SkipWithError("the mesh does not load");
+  } else {
+    for (auto _ : state) once();
+    Rates(state, bytes);
   }
   device->Release();
-  Rates(state, bytes);
 }
 
 void BM_ReaderText(benchmark::State& s) { ReadFile(s, TheFiles().text, TheFiles().textBytes); }
@@ -176,15 +185,18 @@ BENCHMARK(BM_LoadMeshAdjacencyBinary)->Unit(benchmark::kMillisecond);
 // Open Asset Import Library's .x loader on the same files, with triangulation
 // (our loader fans polygons into triangles too).
 void ImportFile(benchmark::State& state, const std::string& path, size_t bytes) {
-  for (auto _ : state) {
+  auto once = [&]() -> bool {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
-    if (!scene || scene->mNumMeshes == 0) {
-      state.SkipWithError(importer.GetErrorString());
-      return;
-    }
+    if (!scene || scene->mNumMeshes == 0) return false;
     benchmark::DoNotOptimize(scene->mMeshes[0]->mNumFaces);
+    return true;
+  };
+  if (!once()) {
+    state.SkipWithError("Open Asset Import Library does not load the file");
+    return;
   }
+  for (auto _ : state) once();
   Rates(state, bytes);
 }
 

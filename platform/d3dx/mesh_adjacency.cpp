@@ -1,6 +1,5 @@
 // Face adjacency worked out from the vertex positions of a triangle list.
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/d3dx/mesh_object.h"
@@ -39,13 +38,23 @@ PositionKey KeyOf(const unsigned char* vertex) {
 
 void ComputeAdjacency(const unsigned char* vertices, UINT stride, size_t numVertices, const uint32_t* indices,
                       size_t numFaces, DWORD* adjacency) {
-  // Each vertex stands for the first vertex at its position.
+  // Each vertex stands for the first vertex at its position (an open
+  // addressing table of vertex indices keyed by position).
   std::vector<uint32_t> rep(numVertices);
   {
-    std::unordered_map<PositionKey, uint32_t, PositionHash> first;
-    first.reserve(numVertices);
-    for (size_t v = 0; v < numVertices; ++v)
-      rep[v] = first.emplace(KeyOf(vertices + v * stride), static_cast<uint32_t>(v)).first->second;
+    size_t capacity = 16;
+    while (capacity < numVertices * 2) capacity *= 2;
+    constexpr uint32_t kEmpty = 0xffffffffu;
+    std::vector<uint32_t> table(capacity, kEmpty);
+    std::vector<PositionKey> keys(numVertices);
+    const PositionHash hash;
+    for (size_t v = 0; v < numVertices; ++v) {
+      keys[v] = KeyOf(vertices + v * stride);
+      size_t slot = hash(keys[v]) & (capacity - 1);
+      while (table[slot] != kEmpty && !(keys[table[slot]] == keys[v])) slot = (slot + 1) & (capacity - 1);
+      if (table[slot] == kEmpty) table[slot] = static_cast<uint32_t>(v);
+      rep[v] = table[slot];
+    }
   }
   auto corner = [&](size_t face, int k) { return rep[indices[face * 3 + k]]; };
 

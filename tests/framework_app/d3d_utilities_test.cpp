@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "fake_direct3d.h"
 #include "framework/d3d_utilities.h"
@@ -93,6 +94,110 @@ TEST(HardwareCursorTest, AnUnknownCursorFailsAndLeavesTheDeviceCursor) {
   EXPECT_EQ(SetHardwareCursor(device, nullptr, TRUE), E_FAIL);
   EXPECT_EQ(device->cursorSets, 0);
   device->Release();
+}
+
+// A 2 x 2 texture in memory, with a padded pitch.
+class MemoryTexture : public IDirect3DTexture8 {
+ public:
+  MemoryTexture(D3DFORMAT format, UINT bytesPerTexel) : bytes_(2 * kPitch), format_(format), bpp_(bytesPerTexel) {}
+  static constexpr INT kPitch = 16;
+  std::vector<BYTE> bytes_;
+  bool failLock = false;
+
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 0; }
+  HRESULT GetDevice(IDirect3DDevice8**) override { return E_FAIL; }
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD GetLevelCount() override { return 1; }
+  HRESULT GetLevelDesc(UINT, D3DSURFACE_DESC* desc) override {
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = format_;
+    desc->Width = 2;
+    desc->Height = 2;
+    return S_OK;
+  }
+  HRESULT LockRect(UINT, D3DLOCKED_RECT* locked, const RECT*, DWORD) override {
+    if (failLock) return E_FAIL;
+    locked->Pitch = kPitch;
+    locked->pBits = bytes_.data();
+    return S_OK;
+  }
+  HRESULT UnlockRect(UINT) override { return S_OK; }
+
+  void Put(UINT x, UINT y, DWORD value) { std::memcpy(&bytes_[y * kPitch + x * bpp_], &value, bpp_); }
+  DWORD Get(UINT x, UINT y) const {
+    DWORD value = 0;
+    std::memcpy(&value, &bytes_[y * kPitch + x * bpp_], bpp_);
+    return value;
+  }
+
+ private:
+  D3DFORMAT format_;
+  UINT bpp_;
+};
+
+TEST(ColorKeyTest, KeyedTexelsBecomeTransparentInEachFormat) {
+  struct Case {
+    D3DFORMAT format;
+    UINT bpp;
+    DWORD keyed;  // the key 0x00FF8040 in the texture's format
+  };
+  const Case cases[] = {
+      {D3DFMT_A4R4G4B4, 2, 0xFF84},
+      {D3DFMT_A1R5G5B5, 2, 0x8000 + 31 * 1024 + 16 * 32 + 8},
+      {D3DFMT_A8R8G8B8, 4, 0x00FF8040},
+  };
+  for (const Case& c : cases) {
+    MemoryTexture texture(c.format, c.bpp);
+    texture.Put(0, 0, c.keyed);
+    texture.Put(1, 0, c.keyed ^ 1);
+    texture.Put(0, 1, c.keyed);
+    texture.Put(1, 1, 0x1234);
+    texture.bytes_[c.bpp * 2] = 0xAB;  // padding past the row stays untouched
+    ASSERT_EQ(ApplyColorKey(&texture, 0x00FF8040), S_OK);
+    EXPECT_EQ(texture.Get(0, 0), 0u);
+    EXPECT_EQ(texture.Get(1, 0), c.keyed ^ 1);
+    EXPECT_EQ(texture.Get(0, 1), 0u);
+    EXPECT_EQ(texture.Get(1, 1), 0x1234u);
+    EXPECT_EQ(texture.bytes_[c.bpp * 2], 0xAB);
+  }
+  MemoryTexture other(D3DFMT_X8R8G8B8, 4);
+  EXPECT_EQ(ApplyColorKey(&other, 0), E_FAIL);
+  MemoryTexture locked(D3DFMT_A8R8G8B8, 4);
+  locked.failLock = true;
+  EXPECT_EQ(ApplyColorKey(&locked, 0), E_FAIL);
+}
+
+TEST(UnusedHelpersTest, LightCubeFacesAndTrackball) {
+  D3DLIGHT8 light;
+  std::memset(&light, 0x55, sizeof(light));
+  MakeLight(light, D3DLIGHT_DIRECTIONAL, 0, 3, 4);
+  EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
+  EXPECT_EQ(light.Diffuse.r, 1.0f);
+  EXPECT_EQ(light.Diffuse.a, 0.0f);
+  EXPECT_EQ(light.Position.y, 3.0f);
+  EXPECT_NEAR(light.Direction.y, 0.6f, 1e-6);
+  EXPECT_NEAR(light.Direction.z, 0.8f, 1e-6);
+  EXPECT_EQ(light.Range, 1000.0f);
+  EXPECT_EQ(light.Attenuation0, 0.0f);
+
+  // Face 2 looks along +y with up (0, 0, -1): +y ends up straight ahead.
+  const D3DXMATRIX view = MakeCubeFaceViewMatrix(2);
+  const D3DXVECTOR3 ahead(0, 1, 0), up(0, 0, -1);
+  D3DXVECTOR3 a, u;
+  D3DXVec3TransformCoord(&a, &ahead, &view);
+  D3DXVec3TransformCoord(&u, &up, &view);
+  EXPECT_NEAR(a.z, 1.0f, 1e-6);
+  EXPECT_NEAR(u.y, 1.0f, 1e-6);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_TRUE(MakeCubeFaceViewMatrix(6) == identity);
+
+  // Without a client area there is nothing to rotate by.
+  const D3DXQUATERNION q = RotationFromCursor(nullptr, 1.0f);
+  EXPECT_EQ(q.w, 1.0f);
+  EXPECT_EQ(q.x, 0.0f);
 }
 
 }  // namespace

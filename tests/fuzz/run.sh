@@ -9,7 +9,8 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found; skipped"
   exit 0
 fi
-targets=(settings_fuzz sample_archive_fuzz wav_header_fuzz)
+# Every libFuzzer target of the project (each test folder defines its own).
+targets=(settings_fuzz sample_archive_fuzz wav_header_fuzz platform_xfile_fuzz)
 cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVASH_SANITIZE=ON -DKORVASH_BENCH=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
@@ -24,8 +25,11 @@ for target in "${targets[@]}"; do
   log="$root/build/fuzz/$target.log"
   mkdir -p "$corpus"
   echo "fuzz: $target for ${seconds}s"
-  if ! "$root/build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$target-" "$corpus" "$root/tests/fuzz/seeds/$target" >"$log" 2>&1; then
+  binary=$(find "$root/build/fuzz/tests" -name "$target" -type f -perm -u+x | head -n 1)
+  seeds=()
+  [ -d "$root/tests/fuzz/seeds/$target" ] && seeds=("$root/tests/fuzz/seeds/$target")
+  if ! "$binary" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=0 -artifact_prefix="$root/build/fuzz/$target-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     echo "fuzz: $target FAILED; see $log"
     grep -v "^Sound: " "$log" | tail -40
     status=1
