@@ -234,13 +234,13 @@ float AircraftInView(AnimatedModel& aircraft) {
 // The targets side by side on a plain background: limon1 through its appearance, then every target file.
 bool TargetView(Renderer& r, Models& m, const std::string& path) {
   r.Begin(false);
-  r.LookAt(Mirrored({0, 3.0f, 21.0f}), Mirrored({0, 0.4f, 0}), {0, -1, 0});
+  r.LookAt(Mirrored({0, 3.5f, 26.0f}), Mirrored({0, 0.3f, 0}), {0, -1, 0});
   const float poses[] = {1200, 12000, 22000, 24349, 25078, 34000};
   // Front row: limon1's poses; back row: every target file in its taunting pose.
   for (int i = 0; i < 6; ++i) {
     AnimatedModel& t = *m.targets[0];
     D3DXMATRIX place, mirror = MirrorY();
-    D3DXMatrixTranslation(&place, -4.0f + 1.6f * float(i), 0, 1.5f);
+    D3DXMatrixTranslation(&place, -5.0f + 2.0f * float(i), 0, 2.0f);
     D3DXMatrixMultiply(&t.translation, &place, &mirror);
     t.SetAnimationTime(poses[i]);
     t.Render();
@@ -248,7 +248,7 @@ bool TargetView(Renderer& r, Models& m, const std::string& path) {
   for (size_t i = 0; i < m.targets.size(); ++i) {
     AnimatedModel& t = *m.targets[i];
     D3DXMATRIX place, mirror = MirrorY();
-    D3DXMatrixTranslation(&place, -4.8f + 1.6f * float(i), 0, -2.0f);
+    D3DXMatrixTranslation(&place, -6.0f + 2.0f * float(i), 0, -2.5f);
     D3DXMatrixMultiply(&t.translation, &place, &mirror);
     t.SetAnimationTime(12000);
     t.Render();
