@@ -9,4 +9,3 @@ korvash_generate_data
 korvash_build_tests
 korvash_run_fuzzers
 korvash_run_tests
-korvash_run_fuzzers

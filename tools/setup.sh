@@ -78,28 +78,3 @@ korvash_run_tests() {
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/asan --output-on-failure -j "$(korvash_jobs)"
 }
-
-# Builds every libFuzzer target (the *_fuzz targets, which only a clang build
-# defines) and runs each for a short, bounded time, starting from the seeds
-# folder next to its source when there is one. Skipped without clang.
-korvash_run_fuzzers() {
-  if ! command -v clang++ >/dev/null 2>&1; then
-    echo "clang is not installed: fuzz targets skipped"
-    return 0
-  fi
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVASH_SANITIZE=ON \
-    -DKORVASH_BENCH=OFF >/dev/null
-  local targets target exe corpus seeds
-  targets=$(cmake --build build/fuzz --target help | grep -o '[A-Za-z0-9_]*_fuzz\b' | sort -u)
-  for target in $targets; do
-    cmake --build build/fuzz -j "$(korvash_jobs)" --target "$target" >/dev/null
-    exe=$(find build/fuzz -type f -name "$target" -perm -u+x | head -n 1)
-    seeds="$(dirname "${exe#build/fuzz/}")/seeds"
-    [ -d "$seeds" ] || seeds=""
-    corpus=$(mktemp -d)
-    echo "Fuzzing $target for ${KORVASH_FUZZ_SECONDS:-20} s"
-    "$exe" -max_total_time="${KORVASH_FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 \
-      "$corpus" $seeds
-    rm -rf "$corpus"
-  done
-}
