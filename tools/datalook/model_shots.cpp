@@ -234,7 +234,7 @@ float AircraftInView(AnimatedModel& aircraft) {
 // The targets side by side on a plain background: limon1 through its appearance, then every target file.
 bool TargetView(Renderer& r, Models& m, const std::string& path) {
   r.Begin(false);
-  r.LookAt(Mirrored({0, 3.5f, 26.0f}), Mirrored({0, 0.3f, 0}), {0, -1, 0});
+  r.LookAt(Mirrored({0, 8.0f, 19.0f}), Mirrored({0, 0.3f, -0.3f}), {0, -1, 0});
   const float poses[] = {1200, 12000, 22000, 24349, 25078, 34000};
   // Front row: limon1's poses; back row: every target file in its taunting pose.
   for (int i = 0; i < 6; ++i) {
