@@ -367,4 +367,20 @@ TEST_F(GameModels, TheGunRestsInItsFilePoseAndFiresWithinItsBurst) {
   EXPECT_EQ(AnimationOf(*gun, "pulemet"), nullptr) << "the reference frame moves";
 }
 
+TEST_F(GameModels, NamesAsTheGameSpellsThemResolveToExistingFiles) {
+  // The game's own spellings: capitals and directory parts are folded by the resolver, "a00" names go to the
+  // sprite folder, and a missing ".tga" would silently become a ".dds".
+  for (const char* name : {"camera.x", "parovoz.x", "pulemet_a.x", "pulemet.x", "patron_l.x", "patron_r.x", "nebo.x",
+                           "stay.x", "fish.x", "samolet.x", "limon1.x", "limon5.x", "limon_l.x", "limon_r.x",
+                           "Logo.tga", "Copyright_1.tga", "start game#.tga", "game over.tga", "menu1.tga",
+                           "kursor.tga", "top_scores_.tga", "0.tga", "p0000.tga", "f0012.tga", "a0001.tga",
+                           "a0045.tga", "pulia.tga", "pricel.tga", "smoke.bmp"}) {
+    std::string path = ResolveResourcePath(name);
+    EXPECT_EQ(path.find(".dds"), std::string::npos) << name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    // Exactly as resolved, without relying on a case-insensitive lookup.
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name << " -> " << path;
+  }
+}
+
 }  // namespace
