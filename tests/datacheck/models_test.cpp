@@ -319,6 +319,51 @@ TEST_F(GameModels, TheRouteCounterAndTheRouteSyncedKeys) {
   EXPECT_EQ(counter->scaleKeyIndex, 701u);
 }
 
+TEST_F(GameModels, TheCameraRidesTheTrackAboveTheGroundInsideTheSky) {
+  auto camera = LoadModel("camera.x");
+  ModelFrame* eyeFrame = FindFrame(camera.get(), "camera");
+  ASSERT_NE(eyeFrame, nullptr);
+  MeshContainerList scenery;
+  ASSERT_EQ(scenery.Load(device_, "stay.x"), D3D_OK);
+  ASSERT_GE(scenery.Count(), 4u);
+  ID3DXMesh* ground = scenery.Container(2)->mesh;
+  ASSERT_NE(ground, nullptr);
+  XMesh sky;
+  ASSERT_EQ(sky.Load(device_, "nebo.x"), D3D_OK);
+  const D3DXVECTOR3 skyCentre = (sky.boxMin + sky.boxMax) * 0.5f;
+  const float skyRadius = std::min({sky.boxMax.x - skyCentre.x, sky.boxMax.y - skyCentre.y, sky.boxMax.z - skyCentre.z});
+  for (DWORD u = 0; u < kRouteLoop; u += 2160) {
+    SCOPED_TRACE("route tick " + std::to_string(u));
+    camera->SetAnimationTime(static_cast<float>(u));
+    camera->UpdateMatrices();
+    const D3DXMATRIX& c = eyeFrame->combinedMatrix;
+    const D3DXVECTOR3 eye(c._41, c._42, c._43), forward(-c._31, -c._32, -c._33);
+    // The eye rides 5.5 above the rail (y 400) along x = 0, 250 - u / 864.
+    ASSERT_NEAR(eye.x, 0.0f, 0.01f);
+    ASSERT_NEAR(eye.y, 405.5f, 0.01f);
+    ASSERT_NEAR(eye.z, 250.0f - static_cast<float>(u) / 864.0f, 0.05f);
+    // Its sight line passes the world's vertical axis (else the view rolls), looking ahead along -z.
+    const float horizontal = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    ASSERT_GT(horizontal, 0.9f);
+    EXPECT_LT(std::fabs(eye.x * forward.z - eye.z * forward.x) / horizontal, 7.0f);
+    EXPECT_LT(forward.z, 0.0f);
+    // The ground is below it (the game-over ray comes up from beneath; over the bridges it is the river bed),
+    // and the sky far around it.
+    BOOL hit = FALSE;
+    float distance = 0;
+    const D3DXVECTOR3 down(0, -1, 0);
+    D3DXIntersect(ground, &eye, &down, &hit, nullptr, nullptr, nullptr, &distance, nullptr, nullptr);
+    EXPECT_TRUE(hit) << "no ground under the camera";
+    if (hit) {
+      EXPECT_LT(distance, 25.0f);
+    }
+    const D3DXVECTOR3 fromSky = eye - skyCentre;
+    EXPECT_LT(D3DXVec3Length(&fromSky), skyRadius - 100.0f) << "the camera comes near the sky";
+  }
+  sky.DestroyDeviceResources();
+  scenery.DestroyDeviceResources();
+}
+
 TEST_F(GameModels, TargetsAppearFromAndVanishIntoNothing) {
   for (const std::string file : {"limon1.x", "limon_l.x", "limon_r.x"}) {
     SCOPED_TRACE(file);
