@@ -70,7 +70,7 @@ TEST_F(DataLook, WritesTheContactSheetAndEveryModelView) {
   EXPECT_GT(DistinctColours(out_ + "/sheet.png", &width), 1000u);
   EXPECT_EQ(width, 12 * 160);
   EXPECT_EQ(datalook::WriteModelShots(device_, 480, 384, out_), 0);
-  for (const char* view : {"route_1_meadow", "route_4_cutting", "train_on_bridge", "waterfall_a", "aircraft", "targets"}) {
+  for (const char* view : {"route_1_meadow", "route_4_cutting", "locomotive", "train_on_bridge", "waterfall_a", "aircraft", "targets"}) {
     SCOPED_TRACE(view);
     EXPECT_GT(DistinctColours(out_ + "/" + view + ".png", &width), 200u) << "a blank view";
     EXPECT_EQ(width, 480);

@@ -30,14 +30,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::error_code ec;
-  const std::filesystem::path out = std::filesystem::absolute(argv[2], ec);
-  if (!ec) std::filesystem::create_directories(out, ec);
-  if (ec) {
-    std::fprintf(stderr, "korvash-datalook: cannot create %s\n", argv[2]);
+  if (!std::filesystem::is_directory(std::filesystem::path(argv[1]) / "Meshes", ec)) {
+    std::fprintf(stderr, "korvash-datalook: %s is not a generated data folder\n", argv[1]);
     return 1;
   }
-  if (!std::filesystem::is_directory(std::filesystem::path(argv[1]) / "Meshes") || chdir(argv[1]) != 0) {
-    std::fprintf(stderr, "korvash-datalook: %s is not a generated data folder\n", argv[1]);
+  // The output path is fixed before the data folder becomes the working directory, as the game's loaders want.
+  const std::filesystem::path out = std::filesystem::absolute(argv[2], ec);
+  if (!ec) std::filesystem::create_directories(out, ec);
+  if (ec || chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "korvash-datalook: cannot write into %s or enter %s\n", argv[2], argv[1]);
     return 1;
   }
   if (!platform::StartVideo()) return 1;

@@ -291,6 +291,8 @@ int WriteModelShots(IDirect3DDevice8* device, int width, int height, const std::
   // The train crossing the first bridge, seen from the river bank on its left.
   failed += !FreeView(r, m, {-26, 404, 166}, {0, 401, 178}, 52.0f * kTicksPerUnit,
                       0, folder + "/train_on_bridge.png");
+  // The locomotive and first van side on, in the meadow.
+  failed += !FreeView(r, m, {-15, 403, 199}, {0, 401.5f, 201.5f}, 20.0f * kTicksPerUnit, 0, folder + "/locomotive.png");
   // The waterfall from the track by the pool, at two moments of its flow.
   failed += !FreeView(r, m, {-3, 405, 62}, {11, 402, 37}, 0, 0, folder + "/waterfall_a.png");
   failed += !FreeView(r, m, {-3, 405, 62}, {11, 402, 37}, 0, 4800, folder + "/waterfall_b.png");
