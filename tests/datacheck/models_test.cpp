@@ -393,6 +393,32 @@ TEST_F(GameModels, TargetsAppearFromAndVanishIntoNothing) {
   }
 }
 
+TEST_F(GameModels, TargetsThrowFromTheirHandsReachingTowardTheGun) {
+  // The throw points sit in the arms' frame; at each throw (the first with the type 0 point, the second with
+  // type 1) the pip starts at the hand reaching forward, well in front of the body, which faces +z, and within
+  // the figure's width.
+  const struct {
+    float ticks;
+    D3DXVECTOR3 point;
+  } throws[] = {{24349, {-0.29f, 0.35f, 1.205f}}, {25078, {0.29f, 0.35f, 1.205f}}};
+  for (const std::string file : {"limon1.x", "limon_l.x", "limon_r.x"}) {
+    SCOPED_TRACE(file);
+    auto model = LoadModel(file);
+    ModelFrame* arms = FindFrame(model.get(), "nurbsCircle1");
+    ASSERT_NE(arms, nullptr);
+    for (const auto& t : throws) {
+      model->SetAnimationTime(t.ticks);
+      model->UpdateMatrices();
+      D3DXVECTOR3 at;
+      D3DXVec3TransformCoord(&at, &t.point, &arms->combinedMatrix);
+      EXPECT_GT(at.z, 0.4f) << "at " << t.ticks << " the pip starts inside or behind the body";
+      EXPECT_GT(at.y, 0.1f) << "at " << t.ticks;
+      EXPECT_LT(at.y, 1.6f) << "at " << t.ticks;
+      EXPECT_LT(std::fabs(at.x), 0.6f) << "at " << t.ticks;
+    }
+  }
+}
+
 TEST_F(GameModels, TheGunRestsInItsFilePoseAndFiresWithinItsBurst) {
   auto gun = LoadModel("pulemet_a.x");
   const std::vector<ModelFrame*> animations = Animations(*gun);
