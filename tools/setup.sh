@@ -35,7 +35,8 @@ korvash_install_packages() {
 }
 
 korvash_build_release() {
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF >/dev/null
+  # The programs only; bench/run.sh adds the benchmarks to this tree when asked.
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF -DKORVASH_BENCH=OFF >/dev/null
   cmake --build build/release -j "$(korvash_jobs)"
 }
 
@@ -75,6 +76,6 @@ korvash_run_tests() {
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build/asan --output-on-failure -j "$(korvash_jobs)"
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -207,6 +208,40 @@ class Device final : public IDirect3DDevice8 {
   UINT layoutStride_ = 0;
   DWORD layoutOffset_ = 0xffffffffu;
   unsigned boundSampler_ = 0xffffffffu;
+
+  // What the draw path last sent to GL, so that a setting changed and changed
+  // back between two draws (as the overlay's state blocks do around every
+  // sprite) costs no GL call. Forgotten whenever GL may hold something else:
+  // on the first draw after creation or reset, after another device drew, and
+  // for the depth state after Clear.
+  static constexpr uint64_t kUnknown = ~uint64_t{0};
+  struct FogUniforms {
+    int mode;
+    float color[3], params[3];
+  };
+  struct AlphaTestUniforms {
+    int func;
+    float ref;
+  };
+  struct StageUniforms {
+    int colorOp, colorArgs[2], alphaOp, alphaArgs[2];
+  };
+  struct MaterialUniforms {
+    float diffuse[4], ambient[4], emissive[4];
+  };
+  struct LightUniforms {
+    int lighting, colorVertex, count;
+    float ambient[3], directions[kMaxLights][3], diffuse[kMaxLights][3];
+  };
+  bool sentKnown_ = false;
+  uint64_t sentBlend_ = kUnknown, sentBlendFactors_ = kUnknown, sentDepth_ = kUnknown, sentCull_ = kUnknown;
+  unsigned sentAttributes_ = 0;  // enabled vertex attribute arrays, as bits of AttributeLocation
+  unsigned sentIndexBuffer_ = 0xffffffffu;
+  FogUniforms sentFog_{};
+  AlphaTestUniforms sentAlphaTest_{};
+  StageUniforms sentStage_{};
+  MaterialUniforms sentMaterial_{};
+  LightUniforms sentLights_{};
 };
 
 }  // namespace platform::d3d8

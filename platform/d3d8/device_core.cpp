@@ -214,6 +214,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   glDepthMask(GL_TRUE);
   glStencilMask(0xffffffffu);
   dirty_ |= kDirtyDepth;
+  sentDepth_ = kUnknown;
   glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
                ((color >> 24) & 0xff) / 255.0f);
   glClearDepth(std::clamp(z, 0.0f, 1.0f));

@@ -378,9 +378,10 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UIN
   if (buffer && !ours) return D3DERR_INVALIDCALL;
   if (ours) ours->Bind();
   if (stream_) stream_->Unbind();
+  // A bound buffer cannot be deleted, so the same pointer is the same GL buffer.
+  if (ours != stream_ || stride != streamStride_) dirty_ |= kDirtyVertexInput;
   stream_ = ours;
   streamStride_ = stride;
-  dirty_ |= kDirtyVertexInput;
   return D3D_OK;
 }
 
@@ -397,6 +398,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) 
   if (buffer && !ours) return D3DERR_INVALIDCALL;
   if (ours) ours->Bind();
   if (indices_) indices_->Unbind();
+  if (ours != indices_) sentIndexBuffer_ = 0xffffffffu;
   indices_ = ours;
   baseVertexIndex_ = baseVertexIndex;
   return D3D_OK;

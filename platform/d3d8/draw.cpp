@@ -134,43 +134,64 @@ void Device::FlushGlState() {
                 static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height));
   }
   if (dirty_ & kDirtyBlend) {
-    if (renderStates_[D3DRS_ALPHABLENDENABLE]) {
-      glEnable(GL_BLEND);
-      DWORD src = renderStates_[D3DRS_SRCBLEND], dst = renderStates_[D3DRS_DESTBLEND];
-      if (src == D3DBLEND_BOTHSRCALPHA) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
-        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-      } else {
-        glBlendFunc(BlendFactor(src), BlendFactor(dst));
+    const bool on = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
+    if (sentBlend_ != (on ? 1u : 0u)) {
+      if (on) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+      sentBlend_ = on ? 1u : 0u;
+    }
+    if (on) {
+      const DWORD s = renderStates_[D3DRS_SRCBLEND], d = renderStates_[D3DRS_DESTBLEND];
+      GLenum src = BlendFactor(s), dst = BlendFactor(d);
+      if (s == D3DBLEND_BOTHSRCALPHA) {
+        src = GL_SRC_ALPHA;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+      } else if (s == D3DBLEND_BOTHINVSRCALPHA) {
+        src = GL_ONE_MINUS_SRC_ALPHA;
+        dst = GL_SRC_ALPHA;
       }
-    } else {
-      glDisable(GL_BLEND);
+      const uint64_t factors = (uint64_t{src} << 32) | dst;
+      if (factors != sentBlendFactors_) {
+        glBlendFunc(src, dst);
+        sentBlendFactors_ = factors;
+      }
     }
   }
   if (dirty_ & kDirtyDepth) {
-    if (hasDepth_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
-      glDepthMask(renderStates_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-      glDisable(GL_DEPTH_TEST);
+    const bool on = hasDepth_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
+    const uint64_t key =
+        on ? (uint64_t{1} << 40) | (uint64_t{CompareFunc(renderStates_[D3DRS_ZFUNC])} << 1) |
+                 (renderStates_[D3DRS_ZWRITEENABLE] ? 1u : 0u)
+           : 0;
+    if (key != sentDepth_) {
+      if (on) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
+        glDepthMask(renderStates_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+      sentDepth_ = key;
     }
   }
   if (dirty_ & kDirtyCull) {
-    // Both APIs judge winding as the triangle appears on screen (neither
-    // flips y on the way there); Direct3D's front faces are the clockwise ones.
-    glFrontFace(GL_CW);
-    switch (renderStates_[D3DRS_CULLMODE]) {
-      case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;   // culls clockwise
-      case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;   // culls counter-clockwise
-      default: glDisable(GL_CULL_FACE); break;
+    const DWORD cull = renderStates_[D3DRS_CULLMODE];
+    if (cull != sentCull_) {
+      // Both APIs judge winding as the triangle appears on screen (neither
+      // flips y on the way there); Direct3D's front faces are the clockwise ones.
+      if (sentCull_ == kUnknown) glFrontFace(GL_CW);
+      switch (cull) {
+        case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;   // culls clockwise
+        case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;   // culls counter-clockwise
+        default: glDisable(GL_CULL_FACE); break;
+      }
+      sentCull_ = cull;
     }
   }
   if (dirty_ & kDirtyTexture) {
+    // The layer samples and uploads on unit 0 only, so it stays the active unit.
     unsigned name = textures_[0] ? textures_[0]->glName() : whiteTexture_;
     if (name != boundTexture) {
-      glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, name);
       boundTexture = name;
     }
@@ -204,72 +225,98 @@ void Device::FlushUniforms() {
     glUniform1i(p.blendCount, count);
   }
   if (dirty_ & kDirtyLights) {
-    glUniform1i(p.lighting, renderStates_[D3DRS_LIGHTING] ? 1 : 0);
-    glUniform1i(p.colorVertex,
-                renderStates_[D3DRS_COLORVERTEX] && renderStates_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1);
-    float ambient[3];
-    ColorToFloats(renderStates_[D3DRS_AMBIENT], ambient);
-    float directions[kMaxLights][3], diffuse[kMaxLights][3];
-    int count = 0;
+    LightUniforms u{};
+    u.lighting = renderStates_[D3DRS_LIGHTING] ? 1 : 0;
+    u.colorVertex =
+        renderStates_[D3DRS_COLORVERTEX] && renderStates_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1 ? 1 : 0;
+    ColorToFloats(renderStates_[D3DRS_AMBIENT], u.ambient);
     for (const LightSlot& slot : lights_) {
       if (!slot.defined || !slot.enabled) continue;
       const D3DLIGHT8& l = slot.light;
-      ambient[0] += l.Ambient.r;
-      ambient[1] += l.Ambient.g;
-      ambient[2] += l.Ambient.b;
-      if (l.Type != D3DLIGHT_DIRECTIONAL || count == kMaxLights) continue;
+      u.ambient[0] += l.Ambient.r;
+      u.ambient[1] += l.Ambient.g;
+      u.ambient[2] += l.Ambient.b;
+      if (l.Type != D3DLIGHT_DIRECTIONAL || u.count == kMaxLights) continue;
       float d[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
       float v[3];
       for (int j = 0; j < 3; ++j) v[j] = -(d[0] * view_.m[0][j] + d[1] * view_.m[1][j] + d[2] * view_.m[2][j]);
       float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       if (length > 0.0f)
         for (float& x : v) x /= length;
-      std::memcpy(directions[count], v, sizeof v);
-      diffuse[count][0] = l.Diffuse.r;
-      diffuse[count][1] = l.Diffuse.g;
-      diffuse[count][2] = l.Diffuse.b;
-      ++count;
+      std::memcpy(u.directions[u.count], v, sizeof v);
+      u.diffuse[u.count][0] = l.Diffuse.r;
+      u.diffuse[u.count][1] = l.Diffuse.g;
+      u.diffuse[u.count][2] = l.Diffuse.b;
+      ++u.count;
     }
-    glUniform3fv(p.ambient, 1, ambient);
-    glUniform1i(p.lightCount, count);
-    if (count > 0) {
-      glUniform3fv(p.lightDirection, count, &directions[0][0]);
-      glUniform3fv(p.lightDiffuse, count, &diffuse[0][0]);
+    if (!sentKnown_ || std::memcmp(&u, &sentLights_, sizeof u) != 0) {
+      glUniform1i(p.lighting, u.lighting);
+      glUniform1i(p.colorVertex, u.colorVertex);
+      glUniform3fv(p.ambient, 1, u.ambient);
+      glUniform1i(p.lightCount, u.count);
+      if (u.count > 0) {
+        glUniform3fv(p.lightDirection, u.count, &u.directions[0][0]);
+        glUniform3fv(p.lightDiffuse, u.count, &u.diffuse[0][0]);
+      }
+      sentLights_ = u;
     }
   }
   if (dirty_ & kDirtyMaterial) {
-    glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r);
-    glUniform4fv(p.matAmbient, 1, &material_.Ambient.r);
-    glUniform4fv(p.matEmissive, 1, &material_.Emissive.r);
+    MaterialUniforms u;
+    std::memcpy(u.diffuse, &material_.Diffuse.r, sizeof u.diffuse);
+    std::memcpy(u.ambient, &material_.Ambient.r, sizeof u.ambient);
+    std::memcpy(u.emissive, &material_.Emissive.r, sizeof u.emissive);
+    if (!sentKnown_ || std::memcmp(&u, &sentMaterial_, sizeof u) != 0) {
+      glUniform4fv(p.matDiffuse, 1, u.diffuse);
+      glUniform4fv(p.matAmbient, 1, u.ambient);
+      glUniform4fv(p.matEmissive, 1, u.emissive);
+      sentMaterial_ = u;
+    }
   }
   if (dirty_ & kDirtyFog) {
-    int mode = 0;
+    FogUniforms u{};
     if (renderStates_[D3DRS_FOGENABLE]) {
-      mode = static_cast<int>(renderStates_[D3DRS_FOGTABLEMODE]);
-      if (mode == D3DFOG_NONE) mode = static_cast<int>(renderStates_[D3DRS_FOGVERTEXMODE]);
-      if (mode < 0 || mode > 3) mode = 0;
+      u.mode = static_cast<int>(renderStates_[D3DRS_FOGTABLEMODE]);
+      if (u.mode == D3DFOG_NONE) u.mode = static_cast<int>(renderStates_[D3DRS_FOGVERTEXMODE]);
+      if (u.mode < 0 || u.mode > 3) u.mode = 0;
     }
-    glUniform1i(p.fogMode, mode);
-    float color[3];
-    ColorToFloats(renderStates_[D3DRS_FOGCOLOR], color);
-    glUniform3fv(p.fogColor, 1, color);
+    ColorToFloats(renderStates_[D3DRS_FOGCOLOR], u.color);
     float start = AsFloat(renderStates_[D3DRS_FOGSTART]), end = AsFloat(renderStates_[D3DRS_FOGEND]);
     float range = end - start;
-    float scale = std::fabs(range) > 1e-20f ? 1.0f / range : 1e20f;
-    glUniform3f(p.fogParams, start, scale, AsFloat(renderStates_[D3DRS_FOGDENSITY]));
+    u.params[0] = start;
+    u.params[1] = std::fabs(range) > 1e-20f ? 1.0f / range : 1e20f;
+    u.params[2] = AsFloat(renderStates_[D3DRS_FOGDENSITY]);
+    if (!sentKnown_ || u.mode != sentFog_.mode) glUniform1i(p.fogMode, u.mode);
+    if (!sentKnown_ || std::memcmp(u.color, sentFog_.color, sizeof u.color) != 0) glUniform3fv(p.fogColor, 1, u.color);
+    if (!sentKnown_ || std::memcmp(u.params, sentFog_.params, sizeof u.params) != 0)
+      glUniform3fv(p.fogParams, 1, u.params);
+    sentFog_ = u;
   }
   if (dirty_ & kDirtyAlphaTest) {
-    glUniform1i(p.alphaFunc,
-                renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<int>(renderStates_[D3DRS_ALPHAFUNC])
-                                                     : static_cast<int>(D3DCMP_ALWAYS));
-    glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff));
+    AlphaTestUniforms u{};
+    u.func = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<int>(renderStates_[D3DRS_ALPHAFUNC])
+                                                  : static_cast<int>(D3DCMP_ALWAYS);
+    u.ref = static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff);
+    if (!sentKnown_ || u.func != sentAlphaTest_.func) glUniform1i(p.alphaFunc, u.func);
+    if (!sentKnown_ || u.ref != sentAlphaTest_.ref) glUniform1f(p.alphaRef, u.ref);
+    sentAlphaTest_ = u;
   }
   if (dirty_ & kDirtyStageOps) {
     const auto& s = stageStates_[0];
-    glUniform1i(p.colorOp, static_cast<int>(s[D3DTSS_COLOROP]));
-    glUniform2i(p.colorArgs, static_cast<int>(s[D3DTSS_COLORARG1]), static_cast<int>(s[D3DTSS_COLORARG2]));
-    glUniform1i(p.alphaOp, static_cast<int>(s[D3DTSS_ALPHAOP]));
-    glUniform2i(p.alphaArgs, static_cast<int>(s[D3DTSS_ALPHAARG1]), static_cast<int>(s[D3DTSS_ALPHAARG2]));
+    StageUniforms u{};
+    u.colorOp = static_cast<int>(s[D3DTSS_COLOROP]);
+    u.colorArgs[0] = static_cast<int>(s[D3DTSS_COLORARG1]);
+    u.colorArgs[1] = static_cast<int>(s[D3DTSS_COLORARG2]);
+    u.alphaOp = static_cast<int>(s[D3DTSS_ALPHAOP]);
+    u.alphaArgs[0] = static_cast<int>(s[D3DTSS_ALPHAARG1]);
+    u.alphaArgs[1] = static_cast<int>(s[D3DTSS_ALPHAARG2]);
+    if (!sentKnown_ || u.colorOp != sentStage_.colorOp) glUniform1i(p.colorOp, u.colorOp);
+    if (!sentKnown_ || std::memcmp(u.colorArgs, sentStage_.colorArgs, sizeof u.colorArgs) != 0)
+      glUniform2i(p.colorArgs, u.colorArgs[0], u.colorArgs[1]);
+    if (!sentKnown_ || u.alphaOp != sentStage_.alphaOp) glUniform1i(p.alphaOp, u.alphaOp);
+    if (!sentKnown_ || std::memcmp(u.alphaArgs, sentStage_.alphaArgs, sizeof u.alphaArgs) != 0)
+      glUniform2i(p.alphaArgs, u.alphaArgs[0], u.alphaArgs[1]);
+    sentStage_ = u;
   }
 }
 
@@ -279,13 +326,18 @@ HRESULT Device::PrepareDraw(DWORD) {
     dirty_ = kDirtyAll;
     boundSampler_ = 0xffffffffu;
   }
-  if (dirty_ == kDirtyAll) {
-    // First draw after creation or a reset: one-time bindings.
+  const bool everything = dirty_ == kDirtyAll;
+  if (everything) {
+    // First draw after creation or a reset, or after another device drew:
+    // one-time bindings, and nothing is known of what GL holds.
     glUseProgram(program_.name());
     glBindVertexArray(vertexArray_);
     glUniform1i(program_.texture, 0);
     glUniform1i(program_.depthFix, HasClipControl() ? 0 : 1);
     BindTargetFramebuffer();
+    sentKnown_ = false;
+    sentBlend_ = sentBlendFactors_ = sentDepth_ = sentCull_ = kUnknown;
+    sentIndexBuffer_ = 0xffffffffu;
   }
   unsigned buffer = stream_->store().glName();
   if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ ||
@@ -294,42 +346,38 @@ HRESULT Device::PrepareDraw(DWORD) {
     if (!layout.valid || streamStride_ < layout.stride) return D3DERR_INVALIDCALL;
     GLsizei stride = static_cast<GLsizei>(streamStride_);
     auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
+    // Arrays are switched on and off only when the format brings or drops
+    // them; an array switched off reads the constant a missing element means.
+    auto array = [&](AttributeLocation location, bool present) {
+      const unsigned bit = 1u << location;
+      const bool known = !everything, enabled = (sentAttributes_ & bit) != 0;
+      if (present && (!known || !enabled)) glEnableVertexAttribArray(location);
+      if (!present && (!known || enabled)) {
+        glDisableVertexAttribArray(location);
+        if (location == kAttribWeights) glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
+        if (location == kAttribTex) glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
+      }
+      sentAttributes_ = present ? sentAttributes_ | bit : sentAttributes_ & ~bit;
+      return present;
+    };
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glEnableVertexAttribArray(kAttribPosition);
+    array(kAttribPosition, true);
     glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
-    if (layout.weightCount > 0) {
-      glEnableVertexAttribArray(kAttribWeights);
+    if (array(kAttribWeights, layout.weightCount > 0))
       glVertexAttribPointer(kAttribWeights, static_cast<GLint>(layout.weightCount > 4 ? 4 : layout.weightCount),
                             GL_FLOAT, GL_FALSE, stride, at(layout.weightOffset));
-    } else {
-      glDisableVertexAttribArray(kAttribWeights);
-      glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    if (layout.hasNormal) {
-      glEnableVertexAttribArray(kAttribNormal);
+    if (array(kAttribNormal, layout.hasNormal))
       glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at(layout.normalOffset));
-    } else {
-      glDisableVertexAttribArray(kAttribNormal);
-    }
-    if (layout.hasDiffuse) {
-      glEnableVertexAttribArray(kAttribDiffuse);
+    if (array(kAttribDiffuse, layout.hasDiffuse))
       glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
-    } else {
-      glDisableVertexAttribArray(kAttribDiffuse);
-    }
-    if (layout.texCount > 0) {
-      glEnableVertexAttribArray(kAttribTex);
+    if (array(kAttribTex, layout.texCount > 0))
       glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
                             GL_FALSE, stride, at(layout.texOffset));
-    } else {
-      glDisableVertexAttribArray(kAttribTex);
-      glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
-    }
-    if (dirty_ == kDirtyAll || layout.pretransformed != layout_.pretransformed)
+    if (everything || layout.pretransformed != layout_.pretransformed)
       glUniform1i(program_.pretransformed, layout.pretransformed ? 1 : 0);
-    if (dirty_ == kDirtyAll || layout.hasDiffuse != layout_.hasDiffuse)
+    if (everything || layout.hasDiffuse != layout_.hasDiffuse)
       glUniform1i(program_.hasDiffuse, layout.hasDiffuse ? 1 : 0);
-    if (dirty_ == kDirtyAll || layout.hasNormal != layout_.hasNormal)
+    if (everything || layout.hasNormal != layout_.hasNormal)
       glUniform1i(program_.hasNormal, layout.hasNormal ? 1 : 0);
     layout_ = layout;
     layoutBuffer_ = buffer;
@@ -339,6 +387,7 @@ HRESULT Device::PrepareDraw(DWORD) {
   FlushGlState();
   FlushUniforms();
   dirty_ = 0;
+  sentKnown_ = true;
   return D3D_OK;
 }
 
@@ -366,7 +415,13 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
     return D3DERR_INVALIDCALL;
   HRESULT hr = PrepareDraw(0);
   if (FAILED(hr)) return hr;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->store().glName());
+  // The index binding belongs to the vertex array object; SetIndices and the
+  // first draw forget it.
+  const unsigned indexBuffer = indices_->store().glName();
+  if (indexBuffer != sentIndexBuffer_) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    sentIndexBuffer_ = indexBuffer;
+  }
   glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
                            static_cast<GLint>(baseVertexIndex_));

@@ -1,5 +1,7 @@
-// Test hooks of the Direct3D layer: back-buffer pixel read-back and a padded lock pitch.
+// Test hooks of the Direct3D layer: back-buffer pixel read-back, a padded lock pitch and a GL call counter.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/win32/win_types.h"
 
@@ -21,5 +23,11 @@ void KeepPresentedFrames(bool keep);
 // The pixel at (x, y) of the window's drawable as the last kept Present left
 // it, top-left origin, as 0xAARRGGBB; 0 outside or when nothing was kept.
 DWORD ReadPresentedPixel(int x, int y);
+
+// While on, every OpenGL call the layer makes adds one to GlCallCount; off by
+// default, and off costs nothing (the GL entry points are left untouched).
+void CountGlCalls(bool on);
+// OpenGL calls counted so far; callers take differences.
+std::uint64_t GlCallCount();
 
 }  // namespace platform::test

@@ -101,7 +101,11 @@ class DemoProcess {
 class FrameDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
+    // The X server may be resetting after its previous last client left.
+    for (int attempt = 0; attempt < 100 && display_ == nullptr; ++attempt) {
+      display_ = XOpenDisplay(nullptr);
+      if (display_ == nullptr) std::this_thread::sleep_for(100ms);
+    }
     ASSERT_NE(display_, nullptr) << "no X display";
   }
   void TearDown() override {

@@ -363,5 +363,75 @@ TEST_F(Render, A4R4G4B4HonoursAPaddedPitch) {
   EXPECT_EQ(texture->Release(), 0u);
 }
 
+// One device drawing on after earlier draws: the draw path sends only what
+// changed, and every change, including a return to a value sent before,
+// must still take effect.
+TEST_F(Render, SettingsChangedBetweenDrawsTakeEffect) {
+  auto rgb = [this](int x, int y) { return Pixel(x, y) | 0xff000000; };
+  device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  DrawRect(0, 0, 8, 8, 0x80ff0000);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  DrawRect(8, 0, 16, 8, 0x8000ff00);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);  // the factors sent before
+  DrawRect(16, 0, 24, 8, 0x800000ff);
+  EXPECT_TRUE(ColorNear(rgb(4, 4), 0xff800000));
+  EXPECT_TRUE(ColorNear(rgb(12, 4), 0xff00ff00));
+  EXPECT_TRUE(ColorNear(rgb(20, 4), 0xff000080));
+
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);  // culls the clockwise rectangle
+  DrawRect(0, 10, 8, 18, 0xffffffff);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  DrawRect(8, 10, 16, 18, 0xffffffff);
+  EXPECT_TRUE(ColorNear(Pixel(4, 14), 0xff000000));
+  EXPECT_TRUE(ColorNear(Pixel(12, 14), 0xffffffff));
+
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device_->SetRenderState(D3DRS_ALPHAREF, 8);
+  device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  DrawRect(0, 20, 8, 28, 0x07ffffff);
+  device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  DrawRect(8, 20, 16, 28, 0x07ffffff);
+  EXPECT_TRUE(ColorNear(Pixel(4, 24), 0xff000000));
+  EXPECT_TRUE(ColorNear(rgb(12, 24), 0xffffffff));
+
+  // Indexed draws, each after its index buffer was replaced by a new one
+  // (which some drivers give the old one's GL name).
+  std::vector<ScreenVertex> v = {{31.5f, 29.5f, 0.5f, 1, 0xffffff00, 0, 0}, {31.5f, 37.5f, 0.5f, 1, 0xffffff00, 0, 0},
+                                 {39.5f, 37.5f, 0.5f, 1, 0xffffff00, 0, 0}, {39.5f, 29.5f, 0.5f, 1, 0xffffff00, 0, 0}};
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(static_cast<UINT>(v.size() * sizeof(ScreenVertex)), 0, 0, D3DPOOL_MANAGED,
+                                        &vb),
+            D3D_OK);
+  BYTE* data = nullptr;
+  vb->Lock(0, 0, &data, 0);
+  std::memcpy(data, v.data(), v.size() * sizeof(ScreenVertex));
+  vb->Unlock();
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetVertexShader(kScreenFvf);
+  device_->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  const WORD firstHalf[3] = {0, 1, 2}, secondHalf[3] = {0, 2, 3};
+  for (const WORD* indices : {firstHalf, secondHalf}) {
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    ib->Lock(0, 0, &data, 0);
+    std::memcpy(data, indices, 6);
+    ib->Unlock();
+    device_->SetIndices(ib, 0);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3D_OK);
+    device_->SetIndices(nullptr, 0);
+    ib->Release();
+  }
+  device_->SetStreamSource(0, nullptr, 0);
+  vb->Release();
+  EXPECT_TRUE(ColorNear(Pixel(33, 35), 0xffffff00));  // below the diagonal: the first triangle
+  EXPECT_TRUE(ColorNear(Pixel(37, 32), 0xffffff00));  // above it: the second
+}
+
 }  // namespace
 }  // namespace d3d8_test

@@ -200,9 +200,12 @@ TEST(Drivers, TheDiskDriverWritesTheMix) {
     Write(buffer, 0, bytes);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
 
-    // Wait (bounded) until a few callbacks have been written.
-    const off_t wanted = 8 * platform::audio::kCallbackFrames * 2 * sizeof(float);
-    for (int i = 0; i < 500; ++i) {
+    // Wait (bounded) until a few callbacks have been written since Play: on
+    // a busy machine the device may already have written silence before.
+    struct stat atPlay{};
+    stat(path.c_str(), &atPlay);
+    const off_t wanted = atPlay.st_size + 8 * platform::audio::kCallbackFrames * 2 * sizeof(float);
+    for (int i = 0; i < 1000; ++i) {
       struct stat st{};
       if (stat(path.c_str(), &st) == 0 && st.st_size >= wanted) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -214,8 +217,10 @@ TEST(Drivers, TheDiskDriverWritesTheMix) {
 
   FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
-  std::vector<float> written(8 * platform::audio::kCallbackFrames * 2);
-  const size_t got = std::fread(written.data(), sizeof(float), written.size(), f);
+  std::vector<float> written;
+  float chunk[1024];
+  for (size_t n; (n = std::fread(chunk, sizeof(float), 1024, f)) > 0;) written.insert(written.end(), chunk, chunk + n);
+  const size_t got = written.size();
   std::fclose(f);
   std::remove(path.c_str());
   ASSERT_GT(got, 0u);
