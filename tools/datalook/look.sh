@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=${1:-build/datalook}
 data=${2:-}
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVASH_TESTS=OFF -DKORVASH_BENCH=OFF >/dev/null
 cmake --build build/release -j 2 --target korvash-datagen korvash-datalook
 if [ -z "$data" ]; then
   data="$out/data"
