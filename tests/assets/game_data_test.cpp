@@ -8,7 +8,7 @@
 #include "assets/mesh_container_list.h"
 #include "assets/texture_cache.h"
 #include "assets/xmesh.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class GameData : public ::testing::Test {
     }
   }
 
-  test_device::MemoryDevice* device = new test_device::MemoryDevice();
+  test_support::MemoryDevice* device = new test_support::MemoryDevice();
   std::string previous_;
 };
 

@@ -10,7 +10,7 @@
 
 #include "assets/animated_model.h"
 #include "assets/texture_cache.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class GameModels : public ::testing::Test {
     }
   }
 
-  test_device::MemoryDevice* device = new test_device::MemoryDevice();
+  test_support::MemoryDevice* device = new test_support::MemoryDevice();
   std::string previous_;
 };
 
