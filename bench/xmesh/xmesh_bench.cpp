@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/d3dx/mesh_api.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
 #include "tests/platform_xfile/xfile_fixtures.h"
+#include "tests/support/memory_device.h"
 
 #ifdef KORVASH_BENCH_ASSIMP
 #include <assimp/Importer.hpp>
@@ -141,7 +141,7 @@ void ReadFile(benchmark::State& state, const std::string& path, size_t bytes) {
 
 // D3DXLoadMeshFromX as the static mesh calls it (system memory, materials).
 void LoadMesh(benchmark::State& state, const std::string& path, size_t bytes, bool adjacency) {
-  auto* device = new test_device::MemoryDevice();
+  auto* device = new test_support::MemoryDevice();
   auto once = [&]() -> bool {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;

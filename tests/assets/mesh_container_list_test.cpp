@@ -6,14 +6,14 @@
 
 #include "assets/mesh_container_list.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
 #include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
 using mesh_test::Encoding;
-using test_device::Call;
-using test_device::MemoryDevice;
+using test_support::Call;
+using test_support::MemoryDevice;
 
 std::string Triangle(const std::string& name, float z, const std::string& extra = "") {
   const std::string zs = std::to_string(z);

@@ -7,12 +7,12 @@
 #include "assets/screen_sprite.h"
 #include "framework/screen_vertex.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
-using test_device::Call;
-using test_device::MemoryDevice;
+using test_support::Call;
+using test_support::MemoryDevice;
 
 class ScreenSpriteTest : public assets_test::DataFolderTest {
  protected:

@@ -3,11 +3,11 @@
 
 #include "assets/texture_cache.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
-using test_device::MemoryDevice;
+using test_support::MemoryDevice;
 
 class TextureCacheTest : public assets_test::DataFolderTest {
  protected:

@@ -6,15 +6,15 @@
 #include "assets/texture_cache.h"
 #include "assets/xmesh.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
 #include "tests/platform_d3dx_mesh/mesh_fixtures.h"
 #include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
 using mesh_test::Encoding;
-using test_device::Call;
-using test_device::MemoryDevice;
+using test_support::Call;
+using test_support::MemoryDevice;
 
 class XMeshTest : public assets_test::DataFolderTest {
  protected:

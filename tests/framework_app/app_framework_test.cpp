@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_direct3d.h"
 #include "framework/app_framework.h"
 #include "framework/device_enumeration.h"
 #include "framework/frame_timer.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
+#include "tests/framework_app/fake_direct3d.h"
 
 namespace {
 

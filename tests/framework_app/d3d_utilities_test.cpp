@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "fake_direct3d.h"
 #include "framework/d3d_utilities.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win32/cursor_art.h"
+#include "tests/framework_app/fake_direct3d.h"
 
 namespace {
 

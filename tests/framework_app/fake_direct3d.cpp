@@ -1,19 +1,14 @@
 // Scriptable stand-ins for the Direct3D object and device.
-#include "fake_direct3d.h"
+#include "tests/framework_app/fake_direct3d.h"
+
+#include "tests/support/counted.h"
 
 namespace {
 
 // A surface that only describes itself (and can be locked for the cursor).
-class FakeSurface : public IDirect3DSurface8 {
+class FakeSurface : public test_support::Counted<IDirect3DSurface8> {
  public:
   FakeSurface(UINT w, UINT h) : width_(w), height_(h), pixels_(static_cast<size_t>(w) * h) {}
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetDevice(IDirect3DDevice8**) override { return E_FAIL; }
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
     *desc = D3DSURFACE_DESC{};
@@ -32,7 +27,6 @@ class FakeSurface : public IDirect3DSurface8 {
  private:
   UINT width_, height_;
   std::vector<DWORD> pixels_;
-  ULONG refs_ = 1;
 };
 
 }  // namespace

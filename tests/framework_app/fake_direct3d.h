@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/base_device.h"
 
 // A device whose every call succeeds unless told otherwise; records the
 // calls the framework's frame and reset paths make.
-class FakeDevice : public IDirect3DDevice8 {
+class FakeDevice : public test_support::BaseDevice {
  public:
   explicit FakeDevice(std::vector<std::string>* log) : log_(log) {}
 
@@ -24,21 +25,15 @@ class FakeDevice : public IDirect3DDevice8 {
   std::vector<DWORD> cursorPixels;  // the last cursor, top row first
   UINT backBufferWidth = 0, backBufferHeight = 0;
 
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
     Log("device.Release");
-    --refs_;
-    const ULONG left = refs_ + extraReferences;
-    if (refs_ == 0) delete this;
+    --references;
+    const ULONG left = references + extraReferences;
+    if (references == 0) delete this;
     return left;
   }
 
   HRESULT TestCooperativeLevel() override { return cooperativeLevel; }
-  UINT GetAvailableTextureMem() override { return 1u << 28; }
-  HRESULT GetDirect3D(IDirect3D8**) override { return E_FAIL; }
-  HRESULT GetDeviceCaps(D3DCAPS8*) override { return S_OK; }
-  HRESULT GetDisplayMode(D3DDISPLAYMODE*) override { return S_OK; }
   HRESULT SetCursorProperties(UINT x, UINT y, IDirect3DSurface8* surface) override {
     ++cursorSets;
     cursorHotspotX = x;
@@ -54,7 +49,6 @@ class FakeDevice : public IDirect3DDevice8 {
     surface->UnlockRect();
     return S_OK;
   }
-  void SetCursorPosition(int, int, DWORD) override {}
   BOOL ShowCursor(BOOL) override {
     ++cursorShows;
     return FALSE;
@@ -75,51 +69,15 @@ class FakeDevice : public IDirect3DDevice8 {
     return S_OK;
   }
   HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) override;
-  HRESULT GetFrontBuffer(IDirect3DSurface8*) override { return S_OK; }
-  HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override { return E_FAIL; }
-  HRESULT CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8**) override { return E_FAIL; }
-  HRESULT CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer8**) override { return E_FAIL; }
   HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) override;
-  HRESULT BeginScene() override { return S_OK; }
-  HRESULT EndScene() override { return S_OK; }
-  HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return S_OK; }
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return S_OK; }
-  HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return S_OK; }
-  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return S_OK; }
-  HRESULT SetViewport(const D3DVIEWPORT8*) override { return S_OK; }
-  HRESULT GetViewport(D3DVIEWPORT8*) override { return S_OK; }
-  HRESULT SetMaterial(const D3DMATERIAL8*) override { return S_OK; }
-  HRESULT GetMaterial(D3DMATERIAL8*) override { return S_OK; }
-  HRESULT SetLight(DWORD, const D3DLIGHT8*) override { return S_OK; }
-  HRESULT GetLight(DWORD, D3DLIGHT8*) override { return S_OK; }
-  HRESULT LightEnable(DWORD, BOOL) override { return S_OK; }
-  HRESULT GetLightEnable(DWORD, BOOL*) override { return S_OK; }
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
     renderStates.push_back({static_cast<DWORD>(state), value});
     return S_OK;
   }
-  HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return S_OK; }
-  HRESULT SetTexture(DWORD, IDirect3DBaseTexture8*) override { return S_OK; }
-  HRESULT GetTexture(DWORD, IDirect3DBaseTexture8**) override { return S_OK; }
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
     stageStates.push_back({stage, static_cast<DWORD>(type), value});
     return S_OK;
   }
-  HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override { return S_OK; }
-  HRESULT BeginStateBlock() override { return S_OK; }
-  HRESULT EndStateBlock(DWORD*) override { return S_OK; }
-  HRESULT ApplyStateBlock(DWORD) override { return S_OK; }
-  HRESULT CaptureStateBlock(DWORD) override { return S_OK; }
-  HRESULT DeleteStateBlock(DWORD) override { return S_OK; }
-  HRESULT SetVertexShader(DWORD) override { return S_OK; }
-  HRESULT GetVertexShader(DWORD*) override { return S_OK; }
-  HRESULT SetPixelShader(DWORD) override { return S_OK; }
-  HRESULT SetStreamSource(UINT, IDirect3DVertexBuffer8*, UINT) override { return S_OK; }
-  HRESULT GetStreamSource(UINT, IDirect3DVertexBuffer8**, UINT*) override { return S_OK; }
-  HRESULT SetIndices(IDirect3DIndexBuffer8*, UINT) override { return S_OK; }
-  HRESULT GetIndices(IDirect3DIndexBuffer8**, UINT*) override { return S_OK; }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return S_OK; }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT) override { return S_OK; }
 
   struct RenderStateCall {
     DWORD state, value;
@@ -135,7 +93,6 @@ class FakeDevice : public IDirect3DDevice8 {
     if (log_) log_->push_back(what);
   }
   std::vector<std::string>* log_;
-  ULONG refs_ = 1;
 };
 
 // One adapter of the fake Direct3D object.

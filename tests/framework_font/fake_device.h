@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/base_device.h"
+#include "tests/support/counted.h"
 
 namespace fonttest {
 
-// Reference counting shared by the fakes; the fake device keeps one
-// reference to everything it creates, so tests can see what the code
-// under test still holds.
-template <typename Interface>
-class Counted : public Interface {
- public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override {
-    const ULONG left = --references;
-    if (left == 0) delete this;
-    return left;
-  }
-  ULONG references = 1;
-};
-
-class FakeTexture : public Counted<IDirect3DTexture8> {
+class FakeTexture : public test_support::Counted<IDirect3DTexture8> {
  public:
   FakeTexture(UINT w, UINT h, UINT pitchPadding);
   HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -46,7 +32,7 @@ class FakeTexture : public Counted<IDirect3DTexture8> {
   static constexpr BYTE kCanary = 0xA5;
 };
 
-class FakeVertexBuffer : public Counted<IDirect3DVertexBuffer8> {
+class FakeVertexBuffer : public test_support::Counted<IDirect3DVertexBuffer8> {
  public:
   explicit FakeVertexBuffer(UINT length) : memory(length, 0) {}
   HRESULT GetDevice(IDirect3DDevice8** device) override;
@@ -83,7 +69,7 @@ struct DrawBatch {
   std::vector<BYTE> bytes;  // primitives × 3 vertices of stride bytes
 };
 
-class FakeDevice : public Counted<IDirect3DDevice8> {
+class FakeDevice : public test_support::BaseDevice {
  public:
   FakeDevice();
   ~FakeDevice();
@@ -99,65 +85,33 @@ class FakeDevice : public Counted<IDirect3DDevice8> {
   UINT pitchPadding = 0;
   HRESULT textureLockResult = D3D_OK;  // given to every texture created
   D3DVIEWPORT8 viewport{0, 0, 800, 600, 0.0f, 1.0f};
-  std::vector<FakeTexture*> textures;        // one reference each
-  std::vector<FakeVertexBuffer*> buffers;    // one reference each
+  // The device keeps one reference to everything it creates, so tests can
+  // see what the code under test still holds.
+  std::vector<FakeTexture*> textures;
+  std::vector<FakeVertexBuffer*> buffers;
   DWORD nextStateBlock = 1;
   bool recording = false;
 
   size_t CountCalls(const std::string& name) const;
 
-  HRESULT TestCooperativeLevel() override { return D3D_OK; }
-  UINT GetAvailableTextureMem() override { return 0; }
-  HRESULT GetDirect3D(IDirect3D8**) override { return E_NOTIMPL; }
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
-  HRESULT GetDisplayMode(D3DDISPLAYMODE*) override { return E_NOTIMPL; }
-  HRESULT SetCursorProperties(UINT, UINT, IDirect3DSurface8*) override { return E_NOTIMPL; }
-  void SetCursorPosition(int, int, DWORD) override {}
-  BOOL ShowCursor(BOOL) override { return FALSE; }
-  HRESULT Reset(D3DPRESENT_PARAMETERS*) override { return E_NOTIMPL; }
-  HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override { return E_NOTIMPL; }
-  HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override { return E_NOTIMPL; }
-  HRESULT GetFrontBuffer(IDirect3DSurface8*) override { return E_NOTIMPL; }
   HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         IDirect3DTexture8** texture) override;
   HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                              IDirect3DVertexBuffer8** buffer) override;
-  HRESULT CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer8**) override { return E_NOTIMPL; }
-  HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) override { return E_NOTIMPL; }
-  HRESULT BeginScene() override { return D3D_OK; }
-  HRESULT EndScene() override { return D3D_OK; }
-  HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return D3D_OK; }
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return D3D_OK; }
-  HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return E_NOTIMPL; }
-  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return D3D_OK; }
-  HRESULT SetViewport(const D3DVIEWPORT8*) override { return D3D_OK; }
   HRESULT GetViewport(D3DVIEWPORT8* out) override;
-  HRESULT SetMaterial(const D3DMATERIAL8*) override { return D3D_OK; }
-  HRESULT GetMaterial(D3DMATERIAL8*) override { return E_NOTIMPL; }
-  HRESULT SetLight(DWORD, const D3DLIGHT8*) override { return D3D_OK; }
-  HRESULT GetLight(DWORD, D3DLIGHT8*) override { return E_NOTIMPL; }
-  HRESULT LightEnable(DWORD, BOOL) override { return D3D_OK; }
-  HRESULT GetLightEnable(DWORD, BOOL*) override { return E_NOTIMPL; }
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-  HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return E_NOTIMPL; }
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-  HRESULT GetTexture(DWORD, IDirect3DBaseTexture8**) override { return E_NOTIMPL; }
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
-  HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override { return E_NOTIMPL; }
   HRESULT BeginStateBlock() override;
   HRESULT EndStateBlock(DWORD* token) override;
   HRESULT ApplyStateBlock(DWORD token) override;
   HRESULT CaptureStateBlock(DWORD token) override;
   HRESULT DeleteStateBlock(DWORD token) override;
   HRESULT SetVertexShader(DWORD fvf) override;
-  HRESULT GetVertexShader(DWORD*) override { return E_NOTIMPL; }
   HRESULT SetPixelShader(DWORD handle) override;
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
-  HRESULT GetStreamSource(UINT, IDirect3DVertexBuffer8**, UINT*) override { return E_NOTIMPL; }
-  HRESULT SetIndices(IDirect3DIndexBuffer8*, UINT) override { return E_NOTIMPL; }
-  HRESULT GetIndices(IDirect3DIndexBuffer8**, UINT*) override { return E_NOTIMPL; }
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT) override { return E_NOTIMPL; }
 
  private:
   void Record(const char* name, DWORD a = 0, DWORD b = 0, DWORD c = 0) { calls.push_back({name, a, b, c}); }

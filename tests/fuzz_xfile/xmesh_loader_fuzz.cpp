@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/d3dx/mesh_api.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  auto* device = new test_device::MemoryDevice();
+  auto* device = new test_support::MemoryDevice();
   ID3DXMesh* merged = nullptr;
   if (SUCCEEDED(D3DXLoadMeshFromX(InputPath().c_str(), 0, device, nullptr, nullptr, nullptr, &merged))) {
     Exercise(merged, device);

@@ -9,12 +9,12 @@
 #include "platform/d3dx/mesh_buffer.h"
 #include "platform/d3dx/mesh_object.h"
 #include "platform/d3dx/skin_mesh.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
-using test_device::Call;
-using test_device::MemoryDevice;
+using test_support::Call;
+using test_support::MemoryDevice;
 
 constexpr DWORD kNone = 0xffffffffu;
 

@@ -1,38 +1,24 @@
 // The generated game models through the animated-model loader: every file loads, animates and draws, and the
 // frames the game looks up by name are there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assets/animated_model.h"
 #include "assets/texture_cache.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/game_data_folder.h"
 
 namespace {
 
-class GameModels : public ::testing::Test {
+class GameModels : public test_support::GameDataFolderTest {
  protected:
-  void SetUp() override {
-    const char* dir = std::getenv("KORVASH_DATA_DIR");
-    if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Meshes"))
-      GTEST_SKIP() << "no generated data folder";
-    previous_ = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir), 0);
-  }
+  // The cache holds textures of the device: emptied before the device goes.
   void TearDown() override {
     TextureCache::Instance().ReleaseAll();
-    device->Release();
-    if (!previous_.empty()) {
-      EXPECT_EQ(chdir(previous_.c_str()), 0);
-    }
+    GameDataFolderTest::TearDown();
   }
-
-  test_device::MemoryDevice* device = new test_device::MemoryDevice();
-  std::string previous_;
 };
 
 TEST_F(GameModels, EveryModelLoadsAnimatesAndDraws) {

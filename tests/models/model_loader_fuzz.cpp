@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assets/animated_model.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  auto* device = new test_device::MemoryDevice();
+  auto* device = new test_support::MemoryDevice();
   {
     AnimatedModel model;
     model.device = device;

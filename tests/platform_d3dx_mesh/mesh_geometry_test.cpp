@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "tests/platform_d3dx_mesh/memory_device.h"
 #include "tests/platform_d3dx_mesh/mesh_fixtures.h"
 #include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ class Intersect : public ::testing::Test {
     device->Release();
   }
 
-  test_device::MemoryDevice* device = new test_device::MemoryDevice();
+  test_support::MemoryDevice* device = new test_support::MemoryDevice();
   mesh_test::TempFolder folder;
   ID3DXMesh* mesh = nullptr;
 };

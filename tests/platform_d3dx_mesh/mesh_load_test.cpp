@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "tests/platform_d3dx_mesh/memory_device.h"
 #include "tests/platform_d3dx_mesh/mesh_fixtures.h"
 #include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
 using mesh_test::Encoding;
-using test_device::MemoryDevice;
+using test_support::MemoryDevice;
 
 class MeshLoad : public ::testing::TestWithParam<Encoding> {
  protected:

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "tests/platform_d3dx_mesh/memory_device.h"
 #include "tests/platform_d3dx_mesh/mesh_fixtures.h"
 #include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
-using test_device::Call;
-using test_device::MemoryDevice;
+using test_support::Call;
+using test_support::MemoryDevice;
 
 class MeshObject : public ::testing::Test {
  protected:

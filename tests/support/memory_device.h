@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/base_device.h"
 
-namespace test_device {
+namespace test_support {
 
 // One call that sets state or draws, in call order.
 struct Call {
@@ -20,7 +21,7 @@ struct Call {
   std::vector<uint8_t> vertices;           // Draw: the bytes of the drawn vertices of stream 0
 };
 
-class MemoryDevice final : public IDirect3DDevice8 {
+class MemoryDevice final : public BaseDevice {
  public:
   MemoryDevice();
   ~MemoryDevice() override;
@@ -36,22 +37,7 @@ class MemoryDevice final : public IDirect3DDevice8 {
 
   std::vector<Call> CallsOf(Call::Kind kind) const;
 
-  HRESULT QueryInterface(REFIID, void** object) override;
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override;
-
-  HRESULT TestCooperativeLevel() override { return D3D_OK; }
-  UINT GetAvailableTextureMem() override { return 64u << 20; }
-  HRESULT GetDirect3D(IDirect3D8**) override { return E_NOTIMPL; }
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
-  HRESULT GetDisplayMode(D3DDISPLAYMODE*) override { return E_NOTIMPL; }
-  HRESULT SetCursorProperties(UINT, UINT, IDirect3DSurface8*) override { return E_NOTIMPL; }
-  void SetCursorPosition(int, int, DWORD) override {}
-  BOOL ShowCursor(BOOL) override { return FALSE; }
-  HRESULT Reset(D3DPRESENT_PARAMETERS*) override { return D3D_OK; }
-  HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override { return D3D_OK; }
-  HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override { return E_NOTIMPL; }
-  HRESULT GetFrontBuffer(IDirect3DSurface8*) override { return E_NOTIMPL; }
 
   HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         IDirect3DTexture8** texture) override;
@@ -59,23 +45,10 @@ class MemoryDevice final : public IDirect3DDevice8 {
                              IDirect3DVertexBuffer8** buffer) override;
   HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                             IDirect3DIndexBuffer8** buffer) override;
-  HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) override { return E_NOTIMPL; }
-
-  HRESULT BeginScene() override { return D3D_OK; }
-  HRESULT EndScene() override { return D3D_OK; }
-  HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return D3D_OK; }
 
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
-  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return E_NOTIMPL; }
-  HRESULT SetViewport(const D3DVIEWPORT8*) override { return D3D_OK; }
-  HRESULT GetViewport(D3DVIEWPORT8*) override { return E_NOTIMPL; }
   HRESULT SetMaterial(const D3DMATERIAL8* material) override;
-  HRESULT GetMaterial(D3DMATERIAL8*) override { return E_NOTIMPL; }
-  HRESULT SetLight(DWORD, const D3DLIGHT8*) override { return D3D_OK; }
-  HRESULT GetLight(DWORD, D3DLIGHT8*) override { return E_NOTIMPL; }
-  HRESULT LightEnable(DWORD, BOOL) override { return D3D_OK; }
-  HRESULT GetLightEnable(DWORD, BOOL*) override { return E_NOTIMPL; }
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
@@ -94,11 +67,8 @@ class MemoryDevice final : public IDirect3DDevice8 {
 
   HRESULT SetVertexShader(DWORD fvf) override;
   HRESULT GetVertexShader(DWORD* fvf) override;
-  HRESULT SetPixelShader(DWORD) override { return D3D_OK; }
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
-  HRESULT GetStreamSource(UINT, IDirect3DVertexBuffer8**, UINT*) override { return E_NOTIMPL; }
   HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
-  HRESULT GetIndices(IDirect3DIndexBuffer8**, UINT*) override { return E_NOTIMPL; }
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
                                UINT primitiveCount) override;
@@ -111,7 +81,6 @@ class MemoryDevice final : public IDirect3DDevice8 {
   };
   void Apply(const Block& block);
 
-  ULONG references_ = 1;
   std::map<DWORD, DWORD> renderStates_;
   std::map<uint64_t, DWORD> stageStates_;
   std::map<DWORD, IDirect3DBaseTexture8*> textures_;
@@ -126,4 +95,4 @@ class MemoryDevice final : public IDirect3DDevice8 {
   IDirect3DIndexBuffer8* indices_ = nullptr;
 };
 
-}  // namespace test_device
+}  // namespace test_support

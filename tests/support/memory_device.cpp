@@ -1,15 +1,15 @@
 // The in-memory test device and its resources.
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 #include <cstring>
 
-namespace test_device {
+namespace test_support {
 namespace {
 
 long liveResources = 0;
 
 template <class Interface>
-class Resource : public Interface {
+class Resource : public Counted<Interface> {
  public:
   explicit Resource(IDirect3DDevice8* device) : device_(device) {
     device_->AddRef();
@@ -19,16 +19,6 @@ class Resource : public Interface {
     --liveResources;
     device_->Release();
   }
-  HRESULT QueryInterface(REFIID, void** object) override {
-    if (object) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetDevice(IDirect3DDevice8** device) override {
     *device = device_;
     device_->AddRef();
@@ -37,7 +27,6 @@ class Resource : public Interface {
 
  private:
   IDirect3DDevice8* device_;
-  ULONG references_ = 1;
 };
 
 template <class Interface, D3DRESOURCETYPE kType>
@@ -136,17 +125,6 @@ long MemoryDevice::LiveResources() { return liveResources; }
 MemoryDevice::MemoryDevice() = default;
 
 MemoryDevice::~MemoryDevice() = default;
-
-ULONG MemoryDevice::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT MemoryDevice::QueryInterface(REFIID, void** object) {
-  if (object) *object = nullptr;
-  return E_NOINTERFACE;
-}
 
 std::vector<Call> MemoryDevice::CallsOf(Call::Kind kind) const {
   std::vector<Call> out;
@@ -362,4 +340,4 @@ HRESULT MemoryDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex,
   return D3D_OK;
 }
 
-}  // namespace test_device
+}  // namespace test_support
