@@ -18,7 +18,7 @@
 #include "assets/xmesh.h"
 #include "tests/datacheck/data_folder.h"
 #include "tests/datacheck/model_census.h"
-#include "tests/platform_d3dx_mesh/memory_device.h"
+#include "tests/support/memory_device.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ class GameModels : public ::testing::Test {
     // The game opens ".\Meshes\name.x" and its textures from its data folder.
     folder_ = std::make_unique<datacheck::WorkingDirectory>(data);
     ASSERT_TRUE(folder_->ok());
-    device_ = new test_device::MemoryDevice();
+    device_ = new test_support::MemoryDevice();
   }
   void TearDown() override {
     TextureCache::Instance().ReleaseAll();
@@ -99,7 +99,7 @@ class GameModels : public ::testing::Test {
   void CheckAnimatedModel(const std::string& file);
 
   std::unique_ptr<datacheck::WorkingDirectory> folder_;
-  test_device::MemoryDevice* device_ = nullptr;
+  test_support::MemoryDevice* device_ = nullptr;
 };
 
 // Every material is drawn with a texture that loaded or with a visible colour.
