@@ -36,6 +36,15 @@ struct Token {
   GUID guid{};
 };
 
+// Values of a binary list record still to be read: count little-endian
+// values of width bytes (4-byte integers; 4- or 8-byte floats) at bytes.
+struct ValueRun {
+  const uint8_t* bytes = nullptr;
+  size_t count = 0;
+  size_t width = 4;
+  bool isFloat = false;
+};
+
 // A token stream with one token of look-ahead. The viewed bytes must outlive it.
 class Lexer {
  public:
@@ -52,6 +61,13 @@ class Lexer {
     hasPeek_ = false;
     return peek_;
   }
+  // The rest of the list record being read, so that its values can be taken
+  // in bulk; empty while a token is peeked, between records, and for text.
+  ValueRun OpenRun() const { return hasPeek_ ? ValueRun{} : CurrentRun(); }
+  // Steps over the first n values of OpenRun() (n at most its count).
+  void SkipRunValues(size_t n) { SkipRun(n); }
+  // An upper bound of the values the rest of the stream can hold.
+  virtual uint64_t MaxValuesLeft() const = 0;
   // Where the reader stands, for messages ("line 12", "byte 345").
   virtual std::string Where() const = 0;
   // The description of the last Error token.
@@ -59,6 +75,8 @@ class Lexer {
 
  protected:
   virtual Token Read() = 0;
+  virtual ValueRun CurrentRun() const { return {}; }
+  virtual void SkipRun(size_t) {}
   Token Fail(std::string text) {
     error_ = std::move(text);
     Token t;
@@ -76,6 +94,8 @@ class TextLexer final : public Lexer {
  public:
   TextLexer(const uint8_t* data, size_t size) : p_(reinterpret_cast<const char*>(data)), end_(p_ + size) {}
   std::string Where() const override;
+  // Every value takes at least one character.
+  uint64_t MaxValuesLeft() const override { return uint64_t(end_ - p_) + 1; }
 
  protected:
   Token Read() override;
@@ -90,9 +110,19 @@ class BinaryLexer final : public Lexer {
  public:
   BinaryLexer(const uint8_t* data, size_t size, bool doubles) : begin_(data), p_(data), end_(data + size), doubles_(doubles) {}
   std::string Where() const override;
+  // Every value takes at least four bytes.
+  uint64_t MaxValuesLeft() const override { return uint64_t(end_ - p_) / 4 + 1; }
 
  protected:
   Token Read() override;
+  ValueRun CurrentRun() const override {
+    if (listLeft_ == 0) return {};
+    return {p_, listLeft_, listIsFloat_ && doubles_ ? 8u : 4u, listIsFloat_};
+  }
+  void SkipRun(size_t n) override {
+    p_ += n * (listIsFloat_ && doubles_ ? 8 : 4);
+    listLeft_ -= uint32_t(n);
+  }
 
  private:
   bool Take(void* out, size_t n);
