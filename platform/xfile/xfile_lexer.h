@@ -63,9 +63,12 @@ class Lexer {
   }
   // The rest of the list record being read, so that its values can be taken
   // in bulk; empty while a token is peeked, between records, and for text.
-  ValueRun OpenRun() const { return hasPeek_ ? ValueRun{} : CurrentRun(); }
+  ValueRun OpenRun() const { return hasPeek_ ? ValueRun{} : run_; }
   // Steps over the first n values of OpenRun() (n at most its count).
-  void SkipRunValues(size_t n) { SkipRun(n); }
+  void SkipRunValues(size_t n) {
+    run_.bytes += n * run_.width;
+    run_.count -= n;
+  }
   // An upper bound of the values the rest of the stream can hold.
   virtual uint64_t MaxValuesLeft() const = 0;
   // Where the reader stands, for messages ("line 12", "byte 345").
@@ -75,14 +78,13 @@ class Lexer {
 
  protected:
   virtual Token Read() = 0;
-  virtual ValueRun CurrentRun() const { return {}; }
-  virtual void SkipRun(size_t) {}
   Token Fail(std::string text) {
     error_ = std::move(text);
     Token t;
     t.kind = TokenKind::Error;
     return t;
   }
+  ValueRun run_;  // the binary list record being read
 
  private:
   Token peek_;
@@ -111,28 +113,20 @@ class BinaryLexer final : public Lexer {
   BinaryLexer(const uint8_t* data, size_t size, bool doubles) : begin_(data), p_(data), end_(data + size), doubles_(doubles) {}
   std::string Where() const override;
   // Every value takes at least four bytes.
-  uint64_t MaxValuesLeft() const override { return uint64_t(end_ - p_) / 4 + 1; }
+  uint64_t MaxValuesLeft() const override { return uint64_t(end_ - Here()) / 4 + 1; }
 
  protected:
   Token Read() override;
-  ValueRun CurrentRun() const override {
-    if (listLeft_ == 0) return {};
-    return {p_, listLeft_, listIsFloat_ && doubles_ ? 8u : 4u, listIsFloat_};
-  }
-  void SkipRun(size_t n) override {
-    p_ += n * (listIsFloat_ && doubles_ ? 8 : 4);
-    listLeft_ -= uint32_t(n);
-  }
 
  private:
   bool Take(void* out, size_t n);
   Token ReadOne(bool& again);
+  // Where the next value or token starts (p_ stands after an open list).
+  const uint8_t* Here() const { return run_.count > 0 ? run_.bytes : p_; }
   const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
   bool doubles_;
-  uint32_t listLeft_ = 0;
-  bool listIsFloat_ = false;
   bool afterString_ = false;
 };
 
