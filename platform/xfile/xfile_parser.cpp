@@ -104,12 +104,29 @@ uint8_t* Grow(std::vector<uint8_t>& data, size_t n) {
   return data.data() + at;
 }
 
+// Appends n bytes to data; a single value byte by byte, which beats a
+// general insert.
+void Append(std::vector<uint8_t>& data, const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  if (n <= 8) {
+    for (size_t i = 0; i < n; ++i) data.push_back(b[i]);
+  } else {
+    data.insert(data.end(), b, b + n);
+  }
+}
+
 // Packs the first n values of a list run as members of type (a number type;
 // an integer type only from an integer run). Returns how many were packed:
 // fewer than n when a value is out of the type's range, which is left in bad.
 size_t PackRun(MemberType type, const ValueRun& run, size_t n, std::vector<uint8_t>& data, int64_t& bad) {
-  uint8_t* out = Grow(data, n * PackedBytes(type));
   const uint8_t* in = run.bytes;
+  // 32-bit floats, and 32-bit integers (every value is in range), as they stand.
+  if ((type == MemberType::Float && run.isFloat && run.width == 4) ||
+      ((type == MemberType::Dword || type == MemberType::Sdword) && !run.isFloat)) {
+    Append(data, in, 4 * n);
+    return n;
+  }
+  uint8_t* out = Grow(data, n * PackedBytes(type));
   auto real = [&](size_t i) -> double {
     if (!run.isFloat) {
       uint32_t v;
@@ -127,13 +144,9 @@ size_t PackRun(MemberType type, const ValueRun& run, size_t n, std::vector<uint8
   };
   switch (type) {
     case MemberType::Float:
-      if (run.isFloat && run.width == 4) {
-        std::memcpy(out, in, 4 * n);
-      } else {
-        for (size_t i = 0; i < n; ++i) {
-          const float f = float(real(i));
-          std::memcpy(out + 4 * i, &f, 4);
-        }
+      for (size_t i = 0; i < n; ++i) {
+        const float f = float(real(i));
+        std::memcpy(out + 4 * i, &f, 4);
       }
       return n;
     case MemberType::Double:
@@ -141,11 +154,6 @@ size_t PackRun(MemberType type, const ValueRun& run, size_t n, std::vector<uint8
         const double d = real(i);
         std::memcpy(out + 8 * i, &d, 8);
       }
-      return n;
-    case MemberType::Dword:
-    case MemberType::Sdword:
-      // Every 32-bit value is in range.
-      std::memcpy(out, in, 4 * n);
       return n;
     default: break;
   }
@@ -421,7 +429,7 @@ bool Parser::ParseReference(Node& parent) {
 bool Parser::ReadValue(MemberType type, Node& node, int64_t* integerOut) {
   SkipSeparators();
   Token t = lex_.Next();
-  auto append = [&](const void* p, size_t n) { std::memcpy(Grow(node.data, n), p, n); };
+  auto append = [&](const void* p, size_t n) { Append(node.data, p, n); };
   switch (type) {
     case MemberType::Float:
     case MemberType::Double: {
@@ -501,6 +509,7 @@ bool Parser::ReadNumbers(MemberType type, uint64_t count, Node& node, int64_t* i
 // Makes room for the values an array declares, as far as the rest of the
 // stream can hold them (a count alone never allocates).
 void Parser::Reserve(Node& node, uint64_t values, MemberType type) {
+  if (values < 64) return;  // small arrays grow as they come
   const uint64_t bytes = std::min(values, lex_.MaxValuesLeft()) * PackedBytes(type);
   const size_t wanted = node.data.size() + size_t(bytes);
   if (wanted > node.data.capacity()) node.data.reserve(std::max(wanted, node.data.capacity() * 2));
