@@ -534,7 +534,7 @@ void Parser::Flatten(uint32_t templateIndex) {
     for (const auto& d : m.dimensions) {
       if (d.fromMember) return;
       n *= d.value;
-      if (n > kMaxArrayElements) return;  // refused member by member
+      if (n > kMaxArrayElements) return;  // left to the member-by-member path, which refuses it
     }
     MemberType type = m.type;
     uint64_t values = n;
