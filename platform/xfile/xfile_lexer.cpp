@@ -145,7 +145,7 @@ Token TextLexer::Read() {
   return t;
 }
 
-std::string BinaryLexer::Where() const { return "byte " + std::to_string(p_ - begin_ + 16); }
+std::string BinaryLexer::Where() const { return "byte " + std::to_string(Here() - begin_ + 16); }
 
 bool BinaryLexer::Take(void* out, size_t n) {
   if (size_t(end_ - p_) < n) return false;
@@ -165,27 +165,27 @@ Token BinaryLexer::Read() {
 }
 
 Token BinaryLexer::ReadOne(bool& again) {
-  if (listLeft_ > 0) {
-    --listLeft_;
+  if (run_.count > 0) {
     Token t;
-    if (listIsFloat_) {
+    if (run_.isFloat) {
       t.kind = TokenKind::Float;
-      if (doubles_) {
-        double d = 0;
-        Take(&d, 8);
+      if (run_.width == 8) {
+        double d;
+        std::memcpy(&d, run_.bytes, 8);
         t.real = d;
       } else {
-        float f = 0;
-        Take(&f, 4);
+        float f;
+        std::memcpy(&f, run_.bytes, 4);
         t.real = f;
       }
     } else {
-      uint32_t v = 0;
-      Take(&v, 4);
+      uint32_t v;
+      std::memcpy(&v, run_.bytes, 4);
       t.kind = TokenKind::Integer;
       t.integer = v;
       t.real = v;
     }
+    SkipRunValues(1);
     return t;
   }
   const bool afterString = afterString_;
@@ -230,8 +230,9 @@ Token BinaryLexer::ReadOne(bool& again) {
       if (!Take(&count, 4)) return Fail("truncated list");
       const uint64_t width = code == 6 ? 4 : (doubles_ ? 8 : 4);
       if (uint64_t(count) * width > uint64_t(end_ - p_)) return Fail("list count larger than the data");
-      listIsFloat_ = code == 7;
-      listLeft_ = count;
+      // The values are handed out from run_; p_ moves on to the next record.
+      run_ = {p_, count, size_t(width), code == 7};
+      p_ += size_t(uint64_t(count) * width);
       again = true;
       return t;
     }

@@ -1,4 +1,5 @@
 // The .x reader's parser: header, decompression, template declarations and data objects checked against templates.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -84,6 +85,97 @@ bool IsIntegerType(MemberType t) {
          t == MemberType::Sword || t == MemberType::Sdword;
 }
 
+// Bytes a numeric member takes in the packed data.
+size_t PackedBytes(MemberType t) {
+  switch (t) {
+    case MemberType::Char:
+    case MemberType::Uchar: return 1;
+    case MemberType::Word:
+    case MemberType::Sword: return 2;
+    case MemberType::Double: return 8;
+    default: return 4;
+  }
+}
+
+// Appends n bytes to data and returns where they go.
+uint8_t* Grow(std::vector<uint8_t>& data, size_t n) {
+  const size_t at = data.size();
+  data.resize(at + n);
+  return data.data() + at;
+}
+
+// Appends n bytes to data; a single value byte by byte, which beats a
+// general insert.
+void Append(std::vector<uint8_t>& data, const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  if (n <= 8) {
+    for (size_t i = 0; i < n; ++i) data.push_back(b[i]);
+  } else {
+    data.insert(data.end(), b, b + n);
+  }
+}
+
+// Packs the first n values of a list run as members of type (a number type;
+// an integer type only from an integer run). Returns how many were packed:
+// fewer than n when a value is out of the type's range, which is left in bad.
+size_t PackRun(MemberType type, const ValueRun& run, size_t n, std::vector<uint8_t>& data, int64_t& bad) {
+  const uint8_t* in = run.bytes;
+  // 32-bit floats, and 32-bit integers (every value is in range), as they stand.
+  if ((type == MemberType::Float && run.isFloat && run.width == 4) ||
+      ((type == MemberType::Dword || type == MemberType::Sdword) && !run.isFloat)) {
+    Append(data, in, 4 * n);
+    return n;
+  }
+  uint8_t* out = Grow(data, n * PackedBytes(type));
+  auto real = [&](size_t i) -> double {
+    if (!run.isFloat) {
+      uint32_t v;
+      std::memcpy(&v, in + 4 * i, 4);
+      return double(v);
+    }
+    if (run.width == 8) {
+      double d;
+      std::memcpy(&d, in + 8 * i, 8);
+      return d;
+    }
+    float f;
+    std::memcpy(&f, in + 4 * i, 4);
+    return f;
+  };
+  switch (type) {
+    case MemberType::Float:
+      for (size_t i = 0; i < n; ++i) {
+        const float f = float(real(i));
+        std::memcpy(out + 4 * i, &f, 4);
+      }
+      return n;
+    case MemberType::Double:
+      for (size_t i = 0; i < n; ++i) {
+        const double d = real(i);
+        std::memcpy(out + 8 * i, &d, 8);
+      }
+      return n;
+    default: break;
+  }
+  const size_t width = PackedBytes(type);
+  const uint32_t hi = width == 1 ? 255 : 65535;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, in + 4 * i, 4);
+    if (v > hi) {
+      bad = v;
+      return i;
+    }
+    if (width == 1) {
+      out[i] = uint8_t(v);
+    } else {
+      const uint16_t u = uint16_t(v);
+      std::memcpy(out + 2 * i, &u, 2);
+    }
+  }
+  return n;
+}
+
 class Parser {
  public:
   Parser(Lexer& lexer, TemplateSet& templates, ParseError& error) : lex_(lexer), templates_(templates), error_(error) {}
@@ -120,6 +212,20 @@ class Parser {
   bool ParseObject(uint32_t templateIndex, Node& node, int depth);
   bool ParseMembers(uint32_t templateIndex, Node& node);
   bool ReadValue(MemberType type, Node& node, int64_t* integerOut);
+  bool ReadNumbers(MemberType type, uint64_t count, Node& node, int64_t* integerOut);
+  void Reserve(Node& node, uint64_t values, MemberType type);
+
+  // A template whose values are all of one number type, in a fixed count:
+  // an array of it reads as one run of values. spend is what parsing one
+  // instance member by member adds to the element budget.
+  struct Flat {
+    enum class State : uint8_t { Unknown, Yes, No } state = State::Unknown;
+    MemberType type = MemberType::Dword;
+    uint64_t values = 0;
+    uint64_t spend = 0;
+  };
+  const Flat& FlatOf(uint32_t templateIndex);
+  void Flatten(uint32_t templateIndex);
   bool ParseReference(Node& parent);
   bool ResolveReferences(Document& document);
   bool Allows(const Template& parent, uint32_t childIndex) const;
@@ -130,6 +236,7 @@ class Parser {
   uint64_t budget_ = 0;
   int frames_ = 0;
   std::vector<std::pair<Reference*, uint32_t>> references_;  // with the parent's template
+  std::vector<Flat> flat_;  // by template index, worked out when first needed
 };
 
 bool Parser::Run(Document* document) {
@@ -322,10 +429,7 @@ bool Parser::ParseReference(Node& parent) {
 bool Parser::ReadValue(MemberType type, Node& node, int64_t* integerOut) {
   SkipSeparators();
   Token t = lex_.Next();
-  auto append = [&](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    node.data.insert(node.data.end(), b, b + n);
-  };
+  auto append = [&](const void* p, size_t n) { Append(node.data, p, n); };
   switch (type) {
     case MemberType::Float:
     case MemberType::Double: {
@@ -372,6 +476,91 @@ bool Parser::ReadValue(MemberType type, Node& node, int64_t* integerOut) {
   return true;
 }
 
+// Reads count values of a number type: straight from the binary list record
+// being read where it can, else one token at a time.
+bool Parser::ReadNumbers(MemberType type, uint64_t count, Node& node, int64_t* integerOut) {
+  const bool integer = IsIntegerType(type);
+  while (count > 0) {
+    const ValueRun run = lex_.OpenRun();
+    if (run.count == 0 || (integer && run.isFloat)) {
+      // Separators, a new record, or a value of the wrong kind (which fails there).
+      if (!ReadValue(type, node, integerOut)) return false;
+      --count;
+      continue;
+    }
+    const size_t n = size_t(std::min<uint64_t>(count, run.count));
+    int64_t bad = 0;
+    const size_t packed = PackRun(type, run, n, node.data, bad);
+    if (packed < n) {
+      lex_.SkipRunValues(packed + 1);
+      return Fail(DXFILEERR_PARSEERROR, "integer " + std::to_string(bad) + " out of range");
+    }
+    if (integerOut) {
+      uint32_t last;
+      std::memcpy(&last, run.bytes + 4 * (n - 1), 4);
+      *integerOut = last;
+    }
+    lex_.SkipRunValues(n);
+    count -= n;
+  }
+  return true;
+}
+
+// Makes room for the values an array declares, as far as the rest of the
+// stream can hold them (a count alone never allocates).
+void Parser::Reserve(Node& node, uint64_t values, MemberType type) {
+  if (values < 64) return;  // small arrays grow as they come
+  const uint64_t bytes = std::min(values, lex_.MaxValuesLeft()) * PackedBytes(type);
+  const size_t wanted = node.data.size() + size_t(bytes);
+  if (wanted > node.data.capacity()) node.data.reserve(std::max(wanted, node.data.capacity() * 2));
+}
+
+const Parser::Flat& Parser::FlatOf(uint32_t templateIndex) {
+  if (flat_.size() < templates_.Count()) flat_.resize(templates_.Count());
+  Flatten(templateIndex);
+  return flat_[templateIndex];
+}
+
+// Members refer only to templates declared before theirs, so this ends.
+void Parser::Flatten(uint32_t templateIndex) {
+  if (flat_[templateIndex].state != Flat::State::Unknown) return;
+  flat_[templateIndex].state = Flat::State::No;
+  const Template& t = templates_.At(templateIndex);
+  Flat f;
+  f.spend = 1;
+  bool first = true;
+  for (const Member& m : t.members) {
+    uint64_t n = 1;
+    for (const auto& d : m.dimensions) {
+      if (d.fromMember) return;
+      n *= d.value;
+      if (n > kMaxArrayElements) return;  // left to the member-by-member path, which refuses it
+    }
+    MemberType type = m.type;
+    uint64_t values = n;
+    uint64_t spend = m.dimensions.empty() ? 0 : n;
+    if (m.type == MemberType::Template) {
+      Flatten(m.templateIndex);
+      const Flat& inner = flat_[m.templateIndex];
+      if (inner.state != Flat::State::Yes) return;
+      type = inner.type;
+      values = n * inner.values;
+      spend += n * inner.spend;
+    } else if (m.type == MemberType::String) {
+      return;
+    }
+    if (!first && type != f.type) return;
+    first = false;
+    f.type = type;
+    f.values += values;
+    f.spend += spend;
+    if (f.values > kMaxArrayElements || f.spend > 2 * kMaxFileBytes) return;
+  }
+  if (first) return;
+  f.state = Flat::State::Yes;
+  flat_[templateIndex] = f;
+}
+
 bool Parser::ParseMembers(uint32_t templateIndex, Node& node) {
   const Template& t = templates_.At(templateIndex);
   int64_t small[16];
@@ -388,7 +577,9 @@ bool Parser::ParseMembers(uint32_t templateIndex, Node& node) {
     if (m.dimensions.empty()) {
       if (m.type == MemberType::Template) {
         if (!ParseMembers(m.templateIndex, node)) return false;
-      } else if (!ReadValue(m.type, node, &values[i])) {
+      } else if (m.type == MemberType::String) {
+        if (!ReadValue(m.type, node, &values[i])) return false;
+      } else if (!ReadNumbers(m.type, 1, node, &values[i])) {
         return false;
       }
       continue;
@@ -401,6 +592,21 @@ bool Parser::ParseMembers(uint32_t templateIndex, Node& node) {
       if (count > kMaxArrayElements) return Fail(DXFILEERR_BADARRAYSIZE, "array " + m.name + " of " + t.name + " larger than 16 Mi elements");
     }
     if (!Spend(count)) return false;
+    if (m.type == MemberType::Template) {
+      const Flat& flat = FlatOf(m.templateIndex);
+      // Only when the whole array fits the budget, so that an overrun is
+      // found where parsing member by member finds it.
+      if (flat.state == Flat::State::Yes && count * flat.spend <= 2 * kMaxFileBytes - budget_) {
+        budget_ += count * flat.spend;
+        Reserve(node, count * flat.values, flat.type);
+        if (!ReadNumbers(flat.type, count * flat.values, node, nullptr)) return false;
+        continue;
+      }
+    } else if (m.type != MemberType::String) {
+      Reserve(node, count, m.type);
+      if (!ReadNumbers(m.type, count, node, nullptr)) return false;
+      continue;
+    }
     for (uint64_t k = 0; k < count; ++k) {
       if (m.type == MemberType::Template) {
         if (!ParseMembers(m.templateIndex, node)) return false;

@@ -142,6 +142,20 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
     Put16(emptyLists, 6);
     Put32(emptyLists, 0);
   }
+  // Header's WORD and DWORD members from one integer list: a WORD past
+  // its range, and the DWORD from a float list.
+  Bytes wordTooLarge;
+  Put16(wordTooLarge, 6);
+  Put32(wordTooLarge, 3);
+  for (uint32_t v : {1u, 65536u, 0u}) Put32(wordTooLarge, v);
+  Bytes dwordFromFloat;
+  Put16(dwordFromFloat, 6);
+  Put32(dwordFromFloat, 2);
+  Put32(dwordFromFloat, 1);
+  Put32(dwordFromFloat, 0);
+  Put16(dwordFromFloat, 7);
+  Put32(dwordFromFloat, 1);
+  Put32(dwordFromFloat, 0x3F800000);
   Bytes oddEnd = scene;
   oddEnd.push_back(0);
   const struct {
@@ -156,6 +170,8 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
       {"string longer than 64 KiB", BinaryHeaderWith(stringTooLong)},
       {"a stray byte at the end", oddEnd},
       {"a million empty lists", BinaryHeaderWith(emptyLists)},
+      {"a WORD member out of range in a list", BinaryHeaderWith(wordTooLarge)},
+      {"a DWORD member from a float list", BinaryHeaderWith(dwordFromFloat)},
   };
   for (const auto& c : cases) {
     IDirectXFileEnumObject* e = nullptr;

@@ -275,6 +275,52 @@ TEST(XFileParse, EveryEncodingGivesTheSameObjects) {
   }
 }
 
+TEST(XFileParse, BinaryListsFeedEveryNumberTypeAcrossMembers) {
+  // In binary, one integer list runs on from a count through arrays of
+  // narrower types, and integers and floats feed FLOAT and DOUBLE members.
+  const char* text = R"(xof 0303txt 0032
+template Pair { <A1B2C3D4-0000-0000-0000-000000000001> FLOAT a; FLOAT b; }
+template Numbers {
+  <A1B2C3D4-0000-0000-0000-000000000002>
+  DWORD n;
+  array WORD w[n];
+  array UCHAR c[n];
+  array SWORD s[2];
+  array FLOAT f[n];
+  array DOUBLE d[n];
+  array Pair p[n];
+  array Vector v[2];
+  DWORD last;
+}
+Numbers { 3; 1, 65535, 7; 0, 255, 9; 4, 5; 1, 2.5, 3; 0.25, 4, 5.5; 1, 2, 3.5, 4, 5, 6; 1.5, 2, 3, 4, 5, 6.5; 12345; }
+)";
+  const Bytes bytes = FromString(text);
+  Ref<IDirectXFileEnumObject> reference;
+  ASSERT_EQ(Parse(bytes, &reference), S_OK);
+  const std::string expected = Dump(reference.get());
+  for (bool doubles : {false, true}) {
+    Ref<IDirectXFileEnumObject> e;
+    ASSERT_EQ(Parse(TextToBinary(bytes, doubles), &e), S_OK) << doubles;
+    EXPECT_EQ(Dump(e.get()), expected) << doubles;
+    Ref<IDirectXFileEnumObject> again;
+    ASSERT_EQ(Parse(TextToBinary(bytes, doubles), &again), S_OK);
+    Ref<IDirectXFileData> numbers;
+    ASSERT_EQ(again->GetNextDataObject(&numbers), DXFILE_OK);
+    const auto b = DataOf(numbers.get());
+    ASSERT_EQ(b.size(), 4 + 6 + 3 + 4 + 12 + 24 + 24 + 24 + 4u);
+    EXPECT_EQ(At<uint16_t>(b, 6), 65535);
+    EXPECT_EQ(At<uint8_t>(b, 11), 255);
+    EXPECT_EQ(At<uint16_t>(b, 15), 5);
+    EXPECT_EQ(At<float>(b, 17), 1.0f);
+    EXPECT_EQ(At<float>(b, 21), 2.5f);
+    EXPECT_EQ(At<double>(b, 29), 0.25);
+    EXPECT_EQ(At<double>(b, 37), 4.0);
+    EXPECT_EQ(At<float>(b, 53 + 20), 6.0f);
+    EXPECT_EQ(At<float>(b, 77 + 20), 6.5f);
+    EXPECT_EQ(At<uint32_t>(b, 101), 12345u);
+  }
+}
+
 TEST(XFileParse, LargeCompressedFileUsesThePreviousBlocksAsDictionary) {
   const Bytes text = FromString(GridMeshText(60));
   ASSERT_GT(text.size(), 3u * 32768u);
