@@ -207,8 +207,8 @@ IDirectSoundBuffer* YSound::CreateBuffer(uint32_t size, int channelsWanted, int 
   return buffer;
 }
 
-YStaticSource* YSound::CreateStaticFromFile(YFile& file, uint32_t size, int channelsWanted, int bits, int rate,
-                                            unsigned flags) {
+YStaticSource* YSound::CreateStatic(uint32_t size, int channelsWanted, int bits, int rate, unsigned flags,
+                                    const std::function<void(void* part, DWORD bytes)>& fill) {
   if (!IsOpen()) {
     errorCode = kSoundDeviceClosed;
     return nullptr;
@@ -225,42 +225,29 @@ YStaticSource* YSound::CreateStaticFromFile(YFile& file, uint32_t size, int chan
     buffer->Release();
     return nullptr;
   }
-  // Whatever the file does not deliver stays silence.
-  const int silence = bits == 8 ? 0x80 : 0x00;
-  if (part1 && bytes1) {
-    const uint32_t got = file.Read(part1, bytes1);
-    std::memset(static_cast<uint8_t*>(part1) + got, silence, bytes1 - got);
-  }
-  if (part2 && bytes2) {
-    const uint32_t got = file.Read(part2, bytes2);
-    std::memset(static_cast<uint8_t*>(part2) + got, silence, bytes2 - got);
-  }
+  if (part1 && bytes1) fill(part1, bytes1);
+  if (part2 && bytes2) fill(part2, bytes2);
   buffer->Unlock(part1, bytes1, part2, bytes2);
   return new YStaticSource(buffer, flags);
 }
 
+YStaticSource* YSound::CreateStaticFromFile(YFile& file, uint32_t size, int channelsWanted, int bits, int rate,
+                                            unsigned flags) {
+  // Whatever the file does not deliver stays silence.
+  const int silence = bits == 8 ? 0x80 : 0x00;
+  return CreateStatic(size, channelsWanted, bits, rate, flags, [&](void* part, DWORD bytes) {
+    const uint32_t got = file.Read(part, bytes);
+    std::memset(static_cast<uint8_t*>(part) + got, silence, bytes - got);
+  });
+}
+
 YStaticSource* YSound::CreateStaticFromMemory(const void* data, uint32_t size, int channelsWanted, int bits,
                                               int rate, unsigned flags) {
-  if (!IsOpen()) {
-    errorCode = kSoundDeviceClosed;
-    return nullptr;
-  }
-  IDirectSoundBuffer* buffer = CreateBuffer(size, channelsWanted, bits, rate, kSampleCaps);
-  if (!buffer) return nullptr;
-  void* part1 = nullptr;
-  void* part2 = nullptr;
-  DWORD bytes1 = 0;
-  DWORD bytes2 = 0;
-  lastResult = buffer->Lock(0, size, &part1, &bytes1, &part2, &bytes2, 0);
-  if (lastResult < 0) {
-    errorCode = kSoundLockFailed;
-    buffer->Release();
-    return nullptr;
-  }
-  if (part1 && bytes1) std::memcpy(part1, data, bytes1);
-  if (part2 && bytes2) std::memcpy(part2, static_cast<const uint8_t*>(data) + bytes1, bytes2);
-  buffer->Unlock(part1, bytes1, part2, bytes2);
-  return new YStaticSource(buffer, flags);
+  const uint8_t* next = static_cast<const uint8_t*>(data);
+  return CreateStatic(size, channelsWanted, bits, rate, flags, [&](void* part, DWORD bytes) {
+    std::memcpy(part, next, bytes);
+    next += bytes;
+  });
 }
 
 YStreamSource* YSound::CreateStreamSource(const char* path, YSoundStream* stream, unsigned flags, int seconds) {

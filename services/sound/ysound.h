@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/dsound/dsound.h"
@@ -95,6 +96,10 @@ class YSound {
   // A static source whose buffer holds a copy of `size` bytes of data.
   YStaticSource* CreateStaticFromMemory(const void* data, uint32_t size, int channels, int bits, int rate,
                                         unsigned flags);
+  // A static source of `size` bytes whose buffer `fill` writes, part by
+  // part (pointer, length), or null.
+  YStaticSource* CreateStatic(uint32_t size, int channels, int bits, int rate, unsigned flags,
+                              const std::function<void(void* part, DWORD bytes)>& fill);
   // Opens the stream (whose ownership passes to the call) and wraps it in a
   // stream source, or deletes it and returns null.
   YStreamSource* CreateStreamSource(const char* path, YSoundStream* stream, unsigned flags, int seconds);
