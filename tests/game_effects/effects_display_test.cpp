@@ -297,6 +297,20 @@ TEST_F(EffectsOnScreen, TheGunFiresAndItsBulletsLeave) {
     const D3DXVECTOR3 step = bulletCentres[i] - bulletCentres[i - 1];
     EXPECT_NEAR(D3DXVec3Dot(&step, &sight), 304.68f * 0.02f, 0.05f) << i;
   }
+  // Where they leave: each bullet mesh, placed where the gun stood, lies at
+  // its barrel's muzzle (the points the muzzle flashes are drawn at).
+  ModelFrame* barrel = FindFrame(gun.model, "pulemet");
+  const struct {
+    XMesh* mesh;
+    D3DXVECTOR3 muzzle;
+  } barrels[] = {{gun.leftBullet, {-0.19f, -0.328f, -4.248f}}, {gun.rightBullet, {0.19f, -0.328f, -4.248f}}};
+  for (const auto& b : barrels) {
+    D3DXVECTOR3 muzzle, bullet;
+    D3DXVec3TransformCoord(&muzzle, &b.muzzle, &barrel->combinedMatrix);
+    D3DXVec3TransformCoord(&bullet, &b.mesh->centre, &placement);
+    const D3DXVECTOR3 apart = bullet - muzzle;
+    EXPECT_LT(D3DXVec3Length(&apart), 0.2f) << b.muzzle.x;
+  }
   const D3DXVECTOR3 fromEye = bulletCentres[0] - eye;
   EXPECT_LT(D3DXVec3Length(&fromEye), 10.0f);  // it starts at the gun
   gun.ReleaseVolatileResources();
