@@ -70,6 +70,27 @@ TEST_F(WorldTest, TheGlareEndsIntoTheGameOverOverlayAndTheFadeInTheSameFrame) {
   }
 }
 
+TEST_F(WorldTest, TheMenuSubmitsTheScoreInTheFrameTheGlareEnds) {
+  StartGame(0.0f);
+  Frame(1.0f, 0.02f);
+  world->scene->score = 12;  // between the table's 15 and 10: a good score
+  world->scene->stopped = true;
+  world->scene->gameOverFlashes = {790.0f};
+  ASSERT_EQ(world->menu.scorePending, 1);
+  Frame(2.0f, 0.1f);
+  EXPECT_EQ(world->overlay, 1);
+  EXPECT_EQ(world->menu.scorePending, 0);
+  EXPECT_EQ(world->menu.topScores->editRank, 3);
+  EXPECT_EQ(world->menu.showTopScores, 1);
+  EXPECT_EQ(world->menu.nameEntryActive, 1);
+  EXPECT_EQ(world->menu.visible, 1);
+  // Leave the entry as the back button would.
+  world->menu.backByKey = 1;
+  Frame(2.1f, 0.1f);
+  EXPECT_EQ(world->menu.nameEntryActive, 0);
+  EXPECT_EQ(world->menu.showTopScores, 0);
+}
+
 TEST_F(WorldTest, TheGlareShowsTheSceneWhileThePushBackRunsOrOnceItIsPastFiveHundred) {
   StartGame(0.0f);
   Frame(1.0f, 0.02f);
