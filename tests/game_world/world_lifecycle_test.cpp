@@ -12,13 +12,9 @@ namespace {
 
 using world_test::WorldTest;
 
-// What a second build replaces, and the smoke's texture, which outlives its
-// emitter: kept alive, unused, until the process ends, as in the game.
+// What a second build replaces: kept alive, unused, until the process ends,
+// as in the game.
 std::vector<void*>* kept = new std::vector<void*>();
-
-void KeepSmokeTexture(GameWorld* world) {
-  if (world->scene->smoke) kept->push_back(world->scene->smoke->texture);
-}
 
 void KeepFirstSet(GameWorld* world) {
   MachineGun* gun = MachineGun::Instance();
@@ -39,7 +35,6 @@ TEST_F(WorldTest, AfterTheDestroyTheSceneNoLongerPointsAtTheSmokeAndFramesStillR
   StartGame(0.0f);
   Frame(1.0f, 0.02f);
   world->ReleaseVolatileResources();
-  KeepSmokeTexture(world);
   world->DestroyDeviceResources();
   EXPECT_EQ(world->scene->smoke, nullptr);
 
@@ -75,7 +70,6 @@ TEST_F(WorldTest, AFallBackBeforeTheStartBuildsTheWorldAgainWithoutDuplicates) {
   EXPECT_FALSE(world->scene->stopped);
   EXPECT_FALSE(device->CallsOf(test_support::Call::Draw).empty());
   world->ReleaseVolatileResources();
-  KeepSmokeTexture(world);
   world->DestroyDeviceResources();
 }
 
