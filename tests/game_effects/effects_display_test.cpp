@@ -182,9 +182,9 @@ TEST_F(EffectsOnScreen, SmokeDrawsFiftySquaresThatFadeWithAge) {
 }
 
 // The score panel with "10" and the counter with "100" at the authored size:
-// the digits lie where the Part puts them, the same picture at the same place
+// the digits lie at their layout places, the same picture at the same place
 // for the same digit, and the screenshot is kept for the eye.
-TEST_F(EffectsOnScreen, ScorePanelShowsTheDigitsWhereThePartPutsThem) {
+TEST_F(EffectsOnScreen, ScorePanelShowsTheDigitsAtTheirLayoutPlaces) {
   constexpr UINT kW = 1280, kH = 1024;
   ASSERT_EQ(CreateDevice(kW, kH), D3D_OK);
   ScoreDisplay display;
