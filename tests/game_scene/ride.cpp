@@ -26,7 +26,10 @@ Ride::Ride(IDirect3DDevice8* d, Scene* s) : device(d), scene(s) {
 }
 
 Ride::~Ride() {
-  if (scene->smoke) scene->smoke->DestroyDeviceResources();
+  if (scene->smoke) {
+    scene->smoke->DestroyDeviceResources();
+    if (scene->smoke->texture) scene->smoke->texture->Release();  // kept by the game until it ends
+  }
   delete scene->smoke;
   scene->smoke = nullptr;
 }

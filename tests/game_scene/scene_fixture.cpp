@@ -8,6 +8,9 @@
 
 #include "assets/model_root.h"
 #include "game/machine_gun.h"
+#include "services/ini_settings.h"
+#include "services/sound/sound_facade.h"
+#include "tests/services/test_support.h"
 
 namespace scene_test {
 
@@ -82,6 +85,30 @@ void LoadedScene::SetRoute(int position) {
   ASSERT_NE(root, nullptr);
   ASSERT_NE(root->animationFrames, nullptr);
   root->animationFrames->scaleKeyIndex = static_cast<DWORD>(position);
+}
+
+void LoadedScene::View(D3DXVECTOR3* eye, D3DXVECTOR3* look, D3DXVECTOR3* up) {
+  scene->cameraModel->UpdateMatrices();
+  D3DXMATRIX camera;
+  D3DXMatrixIdentity(&camera);
+  if (ModelFrame* frame = FindFrame(scene->cameraModel, "camera")) camera = frame->combinedMatrix;
+  const D3DXVECTOR3 origin(0, 0, 0), ahead(0, 0, -1), above(0, 1, 0);
+  D3DXVec3TransformCoord(eye, &origin, &camera);
+  D3DXVec3TransformCoord(look, &ahead, &camera);
+  D3DXVec3TransformCoord(up, &above, &camera);
+}
+
+void LoadedSceneWithSound::SetUp() {
+  LoadedScene::SetUp();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(IniSetFile("korvash.ini"));
+  SoundInit();
+  services_test::Pump(1);
+}
+
+void LoadedSceneWithSound::TearDown() {
+  SoundResetForTest();
+  LoadedScene::TearDown();
 }
 
 }  // namespace scene_test

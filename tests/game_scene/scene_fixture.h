@@ -24,9 +24,20 @@ class LoadedScene : public ::testing::Test {
   // Sets the route position the target steps read.
   static void SetRoute(int position);
 
+  // The view's points as the camera model's frame "camera" gives them now.
+  static void View(D3DXVECTOR3* eye, D3DXVECTOR3* look, D3DXVECTOR3* up);
+
   static test_support::MemoryDevice* device;
   static Scene* scene;
   static std::string previous;
+};
+
+// The same with the sound facade started on the data folder's archive; the
+// mixer advances only when pumped, so a voice once started stays busy.
+class LoadedSceneWithSound : public LoadedScene {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 };
 
 }  // namespace scene_test
