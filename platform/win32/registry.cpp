@@ -97,6 +97,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM desire
   bool canSet = false;
   if (!Resolve(key, root, path, canSet)) return ERROR_INVALID_HANDLE;
   const std::string target = Join(path, subKey);
+  platform::RegistryUpdateLock lock;
   platform::RegistryStore store;
   if (!store.Load()) return ERROR_REGISTRY_IO_FAILED;
   const bool existed = store.KeyExists(root, target);
@@ -139,6 +140,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
   if (!Resolve(key, root, path, canSet)) return ERROR_INVALID_HANDLE;
   if (!canSet) return ERROR_ACCESS_DENIED;
   if (!data && dataSize > 0) return ERROR_INVALID_PARAMETER;
+  platform::RegistryUpdateLock lock;
   platform::RegistryStore store;
   if (!store.Load()) return ERROR_REGISTRY_IO_FAILED;
   std::vector<uint8_t> bytes;

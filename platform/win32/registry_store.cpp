@@ -2,6 +2,7 @@
 #include "platform/win32/registry_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,6 +264,21 @@ bool RegistryStore::Save() const {
     ::close(dir);
   }
   return true;
+}
+
+RegistryUpdateLock::RegistryUpdateLock() {
+  const std::string path = RegistryStore::FilePath();
+  if (path.empty()) return;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  if (!MakeFolders(folder)) return;  // the write that follows fails on its own
+  folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) return;
+  while (::flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+RegistryUpdateLock::~RegistryUpdateLock() {
+  if (folder_ >= 0) ::close(folder_);
 }
 
 bool RegistryStore::KeyExists(const std::string& root, const std::string& path) const {

@@ -58,6 +58,21 @@ class RegistryStore {
   std::vector<std::string> unknownLines_;
 };
 
+// Keeps other processes from changing the store while one call reads,
+// changes and rewrites it, so that no change is lost between two programs
+// writing at once. Creates the store's folder when missing. Readers need no
+// lock: the file is only ever replaced whole.
+class RegistryUpdateLock {
+ public:
+  RegistryUpdateLock();
+  ~RegistryUpdateLock();
+  RegistryUpdateLock(const RegistryUpdateLock&) = delete;
+  RegistryUpdateLock& operator=(const RegistryUpdateLock&) = delete;
+
+ private:
+  int folder_ = -1;
+};
+
 // ASCII case-insensitive equality, as the registry compares key and value names.
 bool RegistryNamesEqual(const std::string& a, const std::string& b);
 

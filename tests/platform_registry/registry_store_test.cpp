@@ -138,6 +138,40 @@ TEST_F(RegistryTest, AValueWrittenHereIsReadByASecondProcessAndBack) {
   EXPECT_EQ(output, "open 2");
 }
 
+TEST_F(RegistryTest, ProgramsWritingAtTheSameTimeLoseNoValue) {
+  // Eight programs each add their own value to the same key at once; each
+  // rewrites the whole store, so without the update lock some would be lost.
+  constexpr int kWriters = 8;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kWriters; ++i) {
+    std::vector<std::string> all = {REGISTRY_PROBE, "write", "Software\\Korvash\\Busy", "Value" + std::to_string(i),
+                                    "text " + std::to_string(i)};
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, REGISTRY_PROBE, nullptr, nullptr, argv.data(), environ), 0);
+    pids.push_back(pid);
+  }
+  for (const pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvash\\Busy", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (int i = 0; i < kWriters; ++i) {
+    char data[32] = {};
+    DWORD size = sizeof data;
+    EXPECT_EQ(RegQueryValueExA(key, ("Value" + std::to_string(i)).c_str(), nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS)
+        << i;
+    EXPECT_EQ(std::string(data), "text " + std::to_string(i));
+  }
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, QueryFollowsTheDocumentedSizeRules) {
   HKEY key = Create("Software\\Korvash");
   const DWORD number = 0x12345678;
