@@ -8,6 +8,7 @@
 #include "platform/win32/accelerator.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/popup_menu.h"
 #include "platform/win32/window.h"
 
 AppFramework* activeApp = nullptr;
@@ -16,10 +17,15 @@ namespace {
 // Nesting depth of pauses (window moves and sizes, menu loops).
 int pauseCount = 0;
 
+constexpr WORD kChangeDeviceCommand = 40002;
+constexpr WORD kToggleFullscreenCommand = 40003;
+constexpr WORD kToggleAnimationCommand = 40004;
+constexpr WORD kSingleStepCommand = 40005;
 constexpr WORD kCloseCommand = 40006;
 constexpr int kAcceleratorTable = 113;
 constexpr int kIconResource = 101;
 constexpr int kMenuResource = 141;
+constexpr int kPopupMenuResource = 142;
 constexpr LONG kMinTrackSize = 100;
 }  // namespace
 
@@ -324,10 +330,52 @@ LRESULT AppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       }
       break;
 
+    case WM_CONTEXTMENU:
+      // The shortcut menu's first drop-down at the click point. The menu
+      // resource does not exist, so nothing is shown.
+      if (isWindowed) {
+        HMENU popup = GetSubMenu(LoadMenuA(nullptr, MAKEINTRESOURCEA(kPopupMenuResource)), 0);
+        TrackPopupMenuEx(popup, TPM_VERTICAL, static_cast<short>(LOWORD(lParam)),
+                         static_cast<short>(HIWORD(lParam)), hwnd, nullptr);
+      }
+      break;
+
     case WM_COMMAND:
-      if (LOWORD(wParam) == kCloseCommand) {
-        SendMessageA(hwnd, WM_CLOSE, 0, 0);
-        return 0;
+      switch (LOWORD(wParam)) {
+        case kChangeDeviceCommand:
+          if (isActive && isReady) {
+            SetPaused(TRUE);
+            if (SUCCEEDED(PromptDeviceChange())) SetPaused(FALSE);
+          }
+          return 0;
+
+        case kToggleFullscreenCommand:
+          if (isActive && isReady) {
+            SetPaused(TRUE);
+            if (FAILED(SwitchFullscreen()))
+              ShowErrorBox(AppErrorCode::DeviceResetFailed, ErrorBoxMode::Exit);
+            else
+              SetPaused(FALSE);
+          }
+          return 0;
+
+        case kToggleAnimationCommand:
+          isAnimating = !isAnimating;
+          FrameTimer(isAnimating ? FrameTimerCommand::Start : FrameTimerCommand::Stop);
+          break;
+
+        case kSingleStepCommand:
+          FrameTimer(isAnimating ? FrameTimerCommand::Stop : FrameTimerCommand::Advance);
+          isAnimating = FALSE;
+          stepOnce = TRUE;
+          break;
+
+        case kCloseCommand:
+          SendMessageA(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+
+        default:
+          break;
       }
       break;
 

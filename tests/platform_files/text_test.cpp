@@ -1,4 +1,4 @@
-// WideCharToMultiByte (UTF-16 to UTF-8) and the registry stubs.
+// WideCharToMultiByte (UTF-16 to UTF-8) and a registry key nobody wrote.
 #include <cstring>
 #include <string>
 
@@ -69,10 +69,11 @@ TEST(RegistryTest, EveryKeyIsMissing) {
   EXPECT_EQ(key, nullptr);
   char data[8] = "keep";
   DWORD size = sizeof data;
+  // The handle of a failed open is null, which is no key.
   EXPECT_EQ(RegQueryValueExA(key, "DX81SDK Samples Path", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
-            ERROR_FILE_NOT_FOUND);
+            ERROR_INVALID_HANDLE);
   EXPECT_STREQ(data, "keep");
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
 }  // namespace
