@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,20 @@
 #endif
 
 #include <gtest/gtest.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTURES_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PICTURES_UNDER_ASAN 1
+#endif
+#if defined(PICTURES_UNDER_ASAN)
+// AddressSanitizer's public hook for watching allocations.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
 
 #include "platform/d3dx/texture_loader.h"
 #include "tests/support/memory_device.h"
@@ -83,6 +98,22 @@ void WriteToBytes(void* context, void* data, int size) {
   auto* out = static_cast<Bytes*>(context);
   out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 }
+
+// The largest single allocation while recording (under AddressSanitizer,
+// whose allocator reports every allocation; elsewhere nothing is recorded).
+std::atomic<bool> recording{false};
+std::atomic<size_t> largestAllocation{0};
+
+#if defined(PICTURES_UNDER_ASAN)
+void OnMalloc(const volatile void*, size_t size) {
+  if (!recording) return;
+  size_t seen = largestAllocation;
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+void OnFree(const volatile void*) {}
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+#endif
 
 class PictureFiles : public ::testing::Test {
  protected:
@@ -251,7 +282,16 @@ TEST_F(PictureFiles, RefusesHostileAndDamagedFilesWithoutReadingOrAllocatingPast
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
-    EXPECT_LT(Load(bytes), 0);
+    largestAllocation = 0;
+    recording = true;
+    const HRESULT hr = Load(bytes);
+    recording = false;
+    EXPECT_LT(hr, 0);
+    // Far below what the headers claim: nothing is sized from them before the file's length is checked.
+    EXPECT_LT(largestAllocation.load(), 1u << 20);
+#if defined(PICTURES_UNDER_ASAN)
+    EXPECT_GT(largestAllocation.load(), 0u) << "the file itself is read into memory";
+#endif
   }
   EXPECT_EQ(device_->texturesCreated, 2) << "only the two good pictures made textures";
 }
