@@ -2,7 +2,6 @@
 #include "game/screens/top_scores.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "assets/resource_path.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -118,9 +118,6 @@ void TopScores::Save() {
     text += std::to_string(score) + " " + (name.empty() ? std::string("someone") : name) + "\r\n";
   }
   const std::string target = platform::MapPath(path.c_str(), true);
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  const mode_t mode = old.st_mode & 07777;
-  if (!platform::ReplaceFile(target, text, exists ? &mode : nullptr))
+  if (!platform::SaveFileAtomically(target, text, nullptr))
     std::fprintf(stderr, "score.top: cannot be saved (%s); the previous table is kept\n", std::strerror(errno));
 }

@@ -114,7 +114,7 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
   if (mask == 0) return 0;
   int shift = std::countr_zero(mask);
   uint32_t max = mask >> shift;
-  return static_cast<uint8_t>(((pixel & mask) >> shift) * 255u / max);
+  return static_cast<uint8_t>(static_cast<uint64_t>((pixel & mask) >> shift) * 255u / max);
 }
 
 }  // namespace

@@ -9,6 +9,26 @@
 
 namespace platform::d3dx {
 
+bool DecodePicture(const uint8_t* data, size_t size, UINT maxSide, DecodedPicture* out) {
+  static constexpr uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
+  auto startsWith = [&](const void* magic, size_t n) { return size >= n && std::memcmp(data, magic, n) == 0; };
+  // No TGA can start like the others: their second byte is never a valid colour-map type.
+  if (startsWith("DDS ", 4)) return DecodeDds(data, size, maxSide, out);
+  if (startsWith(kPng, 4)) return DecodePng(data, size, maxSide, out);
+  if (startsWith("\xff\xd8\xff", 3)) return DecodeJpeg(data, size, maxSide, out);
+  if (startsWith("BM", 2)) return DecodeBmp(data, size, maxSide, out);
+  if (startsWith("P5", 2) || startsWith("P6", 2)) return DecodePnm(data, size, maxSide, out);
+  return DecodeTga(data, size, maxSide, out);
+}
+
+void SetSingleLevel(DecodedLevel level, int channels, D3DXIMAGE_FILEFORMAT type, DecodedPicture* out) {
+  out->levels.clear();
+  out->levels.push_back(std::move(level));
+  out->hasAlpha = channels == 2 || channels == 4;
+  out->fileFormat = out->hasAlpha ? D3DFMT_A8R8G8B8 : (channels >= 3 ? D3DFMT_R8G8B8 : D3DFMT_X8R8G8B8);
+  out->fileType = type;
+}
+
 DecodedLevel HalveLevel(const DecodedLevel& level) {
   DecodedLevel half;
   half.width = std::max(1u, level.width / 2);
@@ -54,10 +74,9 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* path,
   const UINT maxSide = std::min(caps.MaxTextureWidth, caps.MaxTextureHeight);
 
   DecodedPicture picture;
-  bool decoded = bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0
-                     ? DecodeDds(bytes.data(), bytes.size(), maxSide, &picture)
-                     : DecodeWithStb(bytes.data(), bytes.size(), maxSide, &picture);
-  if (!decoded || picture.levels.empty()) return D3DXERR_INVALIDDATA;
+  if (!DecodePicture(bytes.data(), bytes.size(), maxSide, &picture) || picture.levels.empty())
+    return D3DXERR_INVALIDDATA;
+  std::vector<uint8_t>().swap(bytes);  // the file is no longer needed while the texture is built
   const UINT fileLevels = static_cast<UINT>(picture.levels.size());
   const UINT w = picture.levels[0].width, h = picture.levels[0].height;
   if ((!IsDefault(width) && width != w) || (!IsDefault(height) && height != h)) return D3DERR_INVALIDCALL;

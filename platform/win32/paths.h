@@ -28,11 +28,4 @@ int OpenFile(const char* path, int flags, int mode = 0644);
 // is missing, unreadable or larger than maxBytes.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes);
 
-// Replaces the file at target (a path already mapped for creation) with
-// text, atomically: the text goes to a new file in the same folder, which is
-// flushed to disk and renamed over target. keepMode, when given, becomes the
-// new file's permissions. On failure the old file is left as it was, the
-// temporary file is removed, errno tells why and false is returned.
-bool ReplaceFile(const std::string& target, const std::string& text, const mode_t* keepMode);
-
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -160,11 +161,72 @@ bool LookUp(const char* section, const char* key, const char* fileName, std::str
   return true;
 }
 
+// The names a null key or section asks for: the key names of the first
+// matching section, or every section name; each name once, in file order.
+std::vector<std::string> ListNames(const char* section, const char* fileName) {
+  std::vector<std::string> names;
+  std::string text;
+  if (!fileName || !*fileName || ReadSettings(fileName, text, nullptr) != ReadResult::Ok) return names;
+  auto addOnce = [&names](std::string_view name) {
+    for (const std::string& known : names)
+      if (SameName(known, name)) return;
+    names.emplace_back(name);
+  };
+  bool inSection = false, sectionSeen = false;
+  for (const Line& line : SplitLines(text)) {
+    const ParsedLine parsed = Parse(text, line);
+    if (!section) {
+      if (parsed.kind == LineKind::Section) addOnce(parsed.name);
+      continue;
+    }
+    if (parsed.kind == LineKind::Section) {
+      if (inSection) break;  // only the first matching section is read
+      inSection = !sectionSeen && SameName(parsed.name, section);
+      sectionSeen = sectionSeen || inSection;
+    } else if (inSection && parsed.kind == LineKind::Key) {
+      addOnce(parsed.name);
+    }
+  }
+  return names;
+}
+
+// Copies names as a list: each followed by a NUL, the list by one more. A
+// list that does not fit is cut in its last name, still ending in two NULs,
+// and the result is resultSize - 2. Otherwise the result counts every
+// character but the final NUL.
+DWORD CopyList(const std::vector<std::string>& names, char* result, DWORD resultSize) {
+  if (resultSize < 2) {
+    result[0] = '\0';
+    return 0;
+  }
+  size_t at = 0;
+  for (const std::string& name : names) {
+    if (at + name.size() + 2 > resultSize) {
+      if (at > resultSize - 2) {
+        at = resultSize - 2;
+      } else {
+        const size_t room = std::min<size_t>(name.size(), resultSize - 2 - at);
+        std::memcpy(result + at, name.data(), room);
+        at += room;
+      }
+      result[at] = result[at + 1] = '\0';
+      return resultSize - 2;
+    }
+    std::memcpy(result + at, name.data(), name.size());
+    at += name.size();
+    result[at++] = '\0';
+  }
+  result[at] = '\0';
+  if (at == 0) result[1] = '\0';
+  return static_cast<DWORD>(at);
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, DWORD resultSize,
                                LPCSTR fileName) {
   if (!result || resultSize == 0) return 0;
+  if (!section || !key) return CopyList(ListNames(section, fileName), result, resultSize);
   std::string value;
   if (!LookUp(section, key, fileName, value)) {
     std::string_view fallback = defaultValue ? defaultValue : "";
@@ -192,17 +254,37 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-  if (!section || !key || !value || !fileName || !*fileName) return FALSE;
+  if (!section || !fileName || !*fileName) return FALSE;
   std::string text;
   mode_t mode = 0644;
   const ReadResult read = ReadSettings(fileName, text, &mode);
   if (read == ReadResult::Failed) return FALSE;
+  const bool deleting = !key || !value;
+  if (deleting && read == ReadResult::Missing) return TRUE;  // nothing to delete
   const std::string target = platform::MapPath(fileName, true);
   // A file the user made read-only stays as it is.
   if (read == ReadResult::Ok && ::access(target.c_str(), W_OK) != 0) return FALSE;
 
   const std::vector<Line> lines = SplitLines(text);
-  const Location where = Find(text, lines, section, key);
+  const Location where = Find(text, lines, section, key ? key : "");
+  if (!key) {
+    // The whole section goes: its header and every line up to the next section.
+    if (where.section < 0) return TRUE;
+    size_t end = text.size();
+    for (size_t i = static_cast<size_t>(where.section) + 1; i < lines.size(); ++i)
+      if (Parse(text, lines[i]).kind == LineKind::Section) {
+        end = lines[i].begin;
+        break;
+      }
+    text.erase(lines[static_cast<size_t>(where.section)].begin, end - lines[static_cast<size_t>(where.section)].begin);
+    return platform::SaveFileAtomically(target, text, &mode) ? TRUE : FALSE;
+  }
+  if (!value) {
+    if (where.key < 0) return TRUE;
+    const Line& line = lines[static_cast<size_t>(where.key)];
+    text.erase(line.begin, line.end - line.begin);
+    return platform::SaveFileAtomically(target, text, &mode) ? TRUE : FALSE;
+  }
   const std::string entry = std::string(key) + "=" + value;
   if (where.key >= 0) {
     const Line& line = lines[static_cast<size_t>(where.key)];
@@ -220,5 +302,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (!text.empty() && text.back() != '\n' && text != "\xEF\xBB\xBF") text += "\r\n";
     text.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
   }
-  return platform::ReplaceFile(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
+  return platform::SaveFileAtomically(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
 }

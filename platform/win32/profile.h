@@ -7,8 +7,13 @@
 // to resultSize - 1 characters, and returns the number of characters
 // copied. Section and key names compare ASCII case-insensitively; the value
 // is trimmed and loses one pair of enclosing quotes. A missing key, section
-// or file (or a null section or key) gives defaultValue without its
-// trailing blanks (null counts as empty). The file is read anew each call.
+// or file gives defaultValue without its trailing blanks (null counts as
+// empty). The file is read anew each call.
+// A null key lists the key names of the section, a null section every
+// section name: each name ends in a NUL and the list in a second one; the
+// result counts the characters copied but the last NUL. A list too long for
+// the buffer is cut in its last name, still ends in two NULs, and gives
+// resultSize - 2.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, DWORD resultSize,
                                LPCSTR fileName);
 
@@ -19,9 +24,12 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 
 // Sets key=value in section. An existing key's line is replaced in place;
 // a new key goes after the last non-blank line of its section; a new
-// section is appended with its key. Every other byte of the file is kept.
-// The new contents are written to a temporary file in the same folder,
-// flushed and renamed over the file, so a failure (FALSE) leaves the old
-// file as it was. A null section, key or value, or an empty file name, is
-// not supported and gives FALSE.
+// section is appended with its key. A null value deletes the key's line, a
+// null key the whole section (its header and every line up to the next
+// section); deleting what is not there succeeds and writes nothing. Every
+// other byte of the file is kept. The file is saved with
+// platform::SaveFileAtomically: through a symbolic link, by way of a
+// temporary file renamed over it, or in place when its folder takes no new
+// file. A failure (FALSE) leaves the old file as it was. A null section or
+// an empty file name gives FALSE.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

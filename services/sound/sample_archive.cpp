@@ -87,6 +87,25 @@ bool LocateArchiveSample(const ArchiveReader& read, uint64_t archiveSize, int64_
   return true;
 }
 
+void VariantDamage::Add(int64_t variant, const std::string& problem, int64_t count) {
+  damaged_ += count;
+  for (const auto& first : firsts_)
+    if (first.second == problem) return;
+  firsts_.emplace_back(variant, problem);
+}
+
+std::string VariantDamage::Message() const {
+  if (damaged_ == 0) return {};
+  std::string text;
+  for (const auto& [variant, problem] : firsts_) {
+    text += text.empty() ? "Sound: variant " + std::to_string(variant) + " of sample \"" + key_ + "\" is damaged: "
+                         : "; variant " + std::to_string(variant) + ": ";
+    text += problem;
+  }
+  if (damaged_ > 1) text += "; " + std::to_string(damaged_) + " of " + std::to_string(variants_) + " variants are damaged";
+  return text + "\n";
+}
+
 std::string ArchiveKeyOf(const std::string& name) {
   for (size_t i = 0; i + 1 < name.size(); ++i)
     if (name[i] == '_' && name[i + 1] == 'd') return name.substr(0, i);

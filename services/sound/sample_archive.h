@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One entry of the index: its first archive sample number and how many
 // variants (consecutive archive samples) it has.
@@ -42,6 +44,23 @@ using ArchiveReader = std::function<bool(uint64_t offset, void* destination, uin
 // 100 to 100 000 and the data whole frames. On failure `problem` says why.
 bool LocateArchiveSample(const ArchiveReader& read, uint64_t archiveSize, int64_t number, ArchiveSample* sample,
                          std::string* problem);
+
+// Gathers the damaged variants of one entry into a single warning: the first
+// variant with each distinct problem, and how many variants are damaged.
+class VariantDamage {
+ public:
+  VariantDamage(std::string key, int64_t variants) : key_(std::move(key)), variants_(variants) {}
+  // Variants from `variant` on (`count` of them) have `problem`.
+  void Add(int64_t variant, const std::string& problem, int64_t count = 1);
+  // The warning line, ending in a newline; empty when nothing was damaged.
+  std::string Message() const;
+
+ private:
+  std::string key_;
+  int64_t variants_ = 0;
+  int64_t damaged_ = 0;
+  std::vector<std::pair<int64_t, std::string>> firsts_;  // in the order first seen
+};
 
 // The archive key of a sample name: the name up to the first underscore that
 // is followed by a lower-case 'd' ("shot_d3" and "shot" share "shot").

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -255,28 +256,34 @@ int SoundLoadArchiveSample(const char* nameText) {
       return offset <= 0x7FFFFFFF && s.archive.Seek(static_cast<int32_t>(offset), 0) == offset &&
              s.archive.Read(destination, count) == count;
     };
-    entry.sources.assign(static_cast<size_t>(found.variantCount), nullptr);
+    // Sample k has its offset words at 4 + 4k and 8 + 4k: variants past what
+    // the offset table can hold are not walked, only counted as damaged.
+    const uint64_t usableSize = archiveSize == 0xFFFFFFFFu ? 0 : archiveSize;
+    const int64_t tableSamples = usableSize >= 12 ? static_cast<int64_t>((usableSize - 12) / 4 + 1) : 0;
+    int64_t walk = found.firstSample >= 0 && found.firstSample < tableSamples
+                       ? std::min(found.variantCount, tableSamples - found.firstSample)
+                       : 0;
+    walk = std::max<int64_t>(walk, 1);  // the first variant always says why it fails
+    VariantDamage damage(key, found.variantCount);
+    entry.sources.assign(static_cast<size_t>(walk), nullptr);
     // The variants are distinct samples of the data file, so together they
     // never hold more than the file: a damaged table that repeats one sample
     // many times cannot make the load run out of memory.
     uint64_t loadedBytes = 0;
-    for (int64_t k = 0; k < found.variantCount; ++k) {
+    for (int64_t k = 0; k < walk; ++k) {
       ArchiveSample sample;
       std::string problem;
       YStaticSource* source = nullptr;
-      if (!LocateArchiveSample(read, archiveSize == 0xFFFFFFFFu ? 0 : archiveSize, found.firstSample + k, &sample,
-                               &problem)) {
-        Warn("Sound: variant %lld of sample \"%s\" is damaged: %s\n", static_cast<long long>(k), key.c_str(),
-             problem.c_str());
+      if (!LocateArchiveSample(read, usableSize, found.firstSample + k, &sample, &problem)) {
+        damage.Add(k, problem);
       } else if (loadedBytes + sample.dataBytes > archiveSize) {
-        Warn("Sound: variant %lld of sample \"%s\" is damaged: the variants hold more than the sound file\n",
-             static_cast<long long>(k), key.c_str());
-      } else if (s.archive.Seek(static_cast<int32_t>(sample.dataOffset), 0) == sample.dataOffset) {
+        damage.Add(k, "the variants hold more than the sound file");
+      } else if (s.archive.Seek(static_cast<int32_t>(sample.dataOffset), 0) != sample.dataOffset) {
+        damage.Add(k, "its data cannot be read");
+      } else {
         loadedBytes += sample.dataBytes;
         source = YSound::Instance().CreateStaticFromFile(s.archive, sample.dataBytes, 1, sample.bits, sample.rate, 0);
-        if (!source)
-          Warn("Sound: variant %lld of sample \"%s\" could not be made into a sound buffer\n",
-               static_cast<long long>(k), key.c_str());
+        if (!source) damage.Add(k, "it could not be made into a sound buffer");
       }
       entry.sources[static_cast<size_t>(k)] = source;
       LogPrintf("SOUND : [%d] %p (size %u)\n", static_cast<int>(k), static_cast<void*>(source), sample.dataBytes);
@@ -293,6 +300,10 @@ int SoundLoadArchiveSample(const char* nameText) {
         s.slotsByName["train"] = static_cast<int>(s.slots.size() - 1);
       }
     }
+    if (walk < found.variantCount)
+      damage.Add(walk, "its offset entry lies outside the sample file", found.variantCount - walk);
+    const std::string report = damage.Message();
+    if (!report.empty()) Warn("%s", report.c_str());
   }
   // A sample whose first variant could not be made never plays: it failed.
   if (entry.sources.empty() || !entry.sources[0]) {

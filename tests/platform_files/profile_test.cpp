@@ -87,8 +87,6 @@ TEST_F(ProfileTest, ReadsStringsByTheWindowsRules) {
       {"Missing", "key", "d", "d"},
       {"Game", "missing", "  pad  ", "  pad"},  // the default loses its trailing blanks
       {"Game", "missing", nullptr, ""},
-      {nullptr, "fullscreen", "d", "d"},
-      {"Game", nullptr, "d", "d"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Get(c.section, c.key, c.def), c.expected)
@@ -212,8 +210,6 @@ TEST_F(ProfileTest, WritesThatCannotHappenFail) {
       {"Game", "k", "v", "nofolder/x.ini"},  // a folder that does not exist
       {"Game", "k", "v", "folder.ini"},      // a directory
       {nullptr, "k", "v", "x.ini"},
-      {"Game", nullptr, "v", "x.ini"},
-      {"Game", "k", nullptr, "x.ini"},
   };
   for (const Case& c : cases) EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, c.file));
   EXPECT_FALSE(Exists("x.ini"));
@@ -241,7 +237,7 @@ TEST_F(ProfileTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_TRUE(WrittenOnlyInTempFree());
 }
 
-TEST_F(ProfileTest, ReadOnlyFilesAndFoldersAreNotWritten) {
+TEST_F(ProfileTest, ReadOnlyFilesAreNotWrittenAndReadOnlyFoldersAreWrittenInPlace) {
   const std::string old = "[Game]\r\nsound=1\r\n";
   Write("ro/korvash.ini", old);
   Write("rofile.ini", old);
@@ -250,9 +246,10 @@ TEST_F(ProfileTest, ReadOnlyFilesAndFoldersAreNotWritten) {
   if (access((root_ / "ro").c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not bind this user";
 
   EXPECT_FALSE(WritePrivateProfileStringA("Game", "sound", "0", "rofile.ini"));
-  EXPECT_FALSE(WritePrivateProfileStringA("Game", "sound", "0", "ro/korvash.ini"));
   EXPECT_EQ(Read("rofile.ini"), old);
-  EXPECT_EQ(Read("ro/korvash.ini"), old);
+  // A writable file in a folder that takes no new file is rewritten in place.
+  EXPECT_TRUE(WritePrivateProfileStringA("Game", "sound", "0", "ro/korvash.ini"));
+  EXPECT_EQ(Read("ro/korvash.ini"), "[Game]\r\nsound=0\r\n");
 }
 
 }  // namespace
