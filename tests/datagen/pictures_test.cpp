@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "tests/datagen/generated_data.h"
+#include "tools/datagen/image.h"
+#include "tools/datagen/pictures.h"
 
 namespace datagen::test {
 namespace {
@@ -212,6 +214,25 @@ TEST(Pictures, TheWaterfallRepeatsWithoutASeam) {
     for (int x = 0; x + 1 < t.w; ++x) columns = std::max(columns, columnStep(x, x + 1));
     EXPECT_LE(rowStep(t.h - 1, 0), rows) << "a seam where the picture repeats down the fall";
     EXPECT_LE(columnStep(t.w - 1, 0), columns) << "a seam where the picture repeats across the fall";
+}
+
+// The menu pages draw their titles centred over the top of the background: at 1280 wide in rows 80 to 120, the
+// widest (top scores, placed as if 250 wide) from x 515 to 748. The painted KORVASH lettering, glow and shadow
+// included, must leave that band clear and stay in the top 120 rows.
+TEST(Pictures, TheMenuLetteringLeavesThePageTitlesClear) {
+    Image img(1280, 1024);  // clear, so that only the lettering has ink
+    PaintMenuTitle(img);
+    const int bandTop = 80, bandBottom = 120, bandLeft = 515, bandRight = 748;
+    int lowest = -1, inBand = 0;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            if (img.At(x, y).a * 255 < 0.5f) continue;  // rounds to nothing in the picture
+            lowest = y;
+            inBand += y >= bandTop && y < bandBottom && x >= bandLeft && x < bandRight;
+        }
+    ASSERT_GE(lowest, 0) << "no lettering";
+    EXPECT_EQ(inBand, 0) << "the lettering reaches down to row " << lowest;
+    EXPECT_LT(lowest, 120);
 }
 
 }  // namespace

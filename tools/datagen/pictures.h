@@ -15,6 +15,10 @@ void AddEffectPictures(FileSet& out);
 // Textures named by the models.
 void AddModelTextures(FileSet& out);
 
+// The KORVASH lettering of the main menu background (1280 wide), painted over what is there: it keeps to the
+// top rows, clear of the page titles the menu draws from row 80 down.
+void PaintMenuTitle(Image& img);
+
 // Shared by the scene painters: a steam train seen from the side, facing right, rails at baseline.
 void DrawTrainSilhouette(Image& img, float x, float baseline, float scale, const Color& body, bool detailed);
 

@@ -186,8 +186,7 @@ Image Menu() {
             c = Mix(c, Hex(0x0C1A12), fx * fy * 0.4f);
         }
     Vignette(img, 1.2f);
-    TextStyle st = TitleStyle(92);
-    DrawTextCentered(img, "KORVASH", 640, 62, st);
+    PaintMenuTitle(img);
     MakeOpaque(img);
     return img;
 }
@@ -351,6 +350,12 @@ void DrawTrainSilhouette(Image& img, float x, float baseline, float s, const Col
         float r = (12 + i * 4.5f) * s;
         img.FillCircle(px, py, r, Hex(0xF4F4F0, 0.75f - i * 0.07f));
     }
+}
+
+void PaintMenuTitle(Image& img) {
+    // The pages draw their own titles over this picture in rows 80 to 120, so the lettering, glow and shadow
+    // included, stays above row 76.
+    DrawTextCentered(img, "KORVASH", 640, 40, TitleStyle(58));
 }
 
 void AddScenePictures(FileSet& out) {
