@@ -60,8 +60,8 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
   Ride ride(device, scene);
   ride.Start(5.0f);
   // Throws reach the gun about once in five seconds while the gun knocks targets down, so a game of 100 runs
-  // for several minutes; this one starts with 30 to reach its end within the three minutes.
-  scene->counter = 30;
+  // for several minutes; this one starts with 34 to reach its end within the three minutes.
+  scene->counter = 34;
   MachineGun* gun = MachineGun::Instance();
   Figures f;
   D3DXMATRIX aim;
@@ -82,10 +82,11 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
     };
     for (const TargetRecord& t : scene->shootingTargets) consider(t, t.active);
     for (size_t i = 0; i < scene->sideTargets.size(); ++i) consider(scene->sideTargets[i], !scene->trainPoints[i].free);
-    // The gun rests every other ten seconds, so that throws get through and the counter runs down.
+    // The gun rests every other ten seconds, so that throws get through and the counter runs down, and
+    // otherwise clicks once every half second: each click fires one burst of two bullets.
     const bool resting = static_cast<int>((ride.time - ride.startTime) / 10.0f) % 2 == 1;
     if (nearest) aim = ride.AimAt(aimPoint);
-    const bool fire = nearest != nullptr && !resting;
+    const bool fire = nearest != nullptr && !resting && frame % 15 == 0;
 
     const int scoreBefore = scene->score;
     const int counterBefore = scene->counter;
