@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/win32/clock.h"
@@ -184,6 +185,68 @@ TEST_F(Facade, ASampleLoadsOnceAndAFailedNameIsNeverRetried) {
   EXPECT_EQ(count("Loading sample nothing\n"), 1u);
   // limon's three variants became three sources.
   EXPECT_EQ(count("SOUND : [2]"), 1u);
+}
+
+// Every message the facade has, word for word, in the log it writes to.
+TEST_F(Facade, TheLogReceivesTheFacadeTextsWordForWord) {
+  YLog log;
+  ASSERT_EQ(log.Open("sound.log", false, true), 1);
+  SetProcessLog(&log);
+  auto logged = [&log] {
+    log.Close();
+    const Bytes text = services_test::ReadFile("sound.log");
+    return std::string(text.begin(), text.end());
+  };
+
+  // A failed device.
+  WriteText("korvash.ini", "[Sound]\r\n");
+  ASSERT_TRUE(IniSetFile("korvash.ini"));
+  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  SoundInit();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Sound: Cannot initialize YSound\n"), std::string::npos)
+      << "a copy for the player";
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  EXPECT_EQ(logged(), "Sound: Cannot initialize YSound\n");
+
+  // No archive, with music.
+  ASSERT_EQ(log.Open("sound.log", false, true), 1);
+  WriteFile("music.pcm", ConstantPcm16(2, 2205, 8192));
+  WriteText("korvash.ini", "[Sound]\r\npath=gone/\r\nmusic=Music.PCM\r\n");
+  testing::internal::CaptureStderr();
+  SoundInit();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sound: Cannot open header file\nSound: Cannot open sound file\n");
+  EXPECT_EQ(logged(),
+            "Sound: Initialized. Path=`gone/`\n"
+            "Sound: Cannot open header file\n"
+            "Sound: Cannot open sound file\n"
+            "Sound: Loading music music.pcm\n");
+  SoundResetForTest();
+
+  // The archive: a sample of one variant, one of three, one not in it, and the shutdown.
+  ASSERT_EQ(log.Open("sound.log", false, true), 1);
+  testing::internal::CaptureStderr();
+  Start("");
+  SoundLoadSample("shot");
+  SoundLoadSample("limon");
+  SoundLoadSample("nothing");
+  SoundDone();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SOUND : Cannot load nothing\n");
+  const std::string text = logged();
+  const std::string address = "[0-9a-f]{8,16}";
+  const std::regex expected(
+      "Sound: Initialized\\. Path=``\n"
+      "SOUND : Loading sample shot\n"
+      "SOUND : \\[0\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : Loading sample limon\n"
+      "SOUND : \\[0\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : \\[1\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : \\[2\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : Loading sample nothing\n"
+      "SOUND : Cannot load nothing\n"
+      "Sound: Uninitialized\\.\n");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
 TEST_F(Facade, OnlyTheFirstVariantPlaysAndCopiesAreIndependent) {
