@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "services/sound/ogg_stream.h"
 #include "services/sound/sound_sources.h"
@@ -119,6 +120,21 @@ TEST(WavStream, BytesAfterTheDataChunkArePlayedAndRewindGoesBackTo44) {
   EXPECT_EQ(out[3], 0x80);
 }
 
+TEST(PcmStream, EightBitSilencePastTheEndIsTheMiddleValue) {
+  ScratchDir dir;
+  for (const auto& [bits, silence] : {std::pair{8, 0x80}, std::pair{16, 0x00}}) {
+    SCOPED_TRACE(bits);
+    WriteFile("short.pcm", Bytes(4, 0x90));
+    auto* stream = new YPcmStream(1, bits, 22050);
+    ASSERT_TRUE(stream->Open("short.pcm"));
+    YStreamSource source(stream, 0, 1);  // not looping: the end is followed by silence
+    Bytes out(16, 0xEE);
+    EXPECT_EQ(source.ReadLooped(stream, out.data(), 16), 0);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(4, 0x90));
+    EXPECT_EQ(Bytes(out.begin() + 4, out.end()), Bytes(12, static_cast<uint8_t>(silence)));
+  }
+}
+
 TEST(PcmStream, PlaysAnyBytesInTheGivenFormatInWholeFrames) {
   ScratchDir dir;
   // 10 stereo 16-bit frames and half a frame more.
@@ -220,16 +236,19 @@ TEST(OggStream, AFormatTheMixerCannotPlayIsRefused) {
 
 TEST(OggStream, AFileCutShortEndsEarlyWithoutHarm) {
   ScratchDir dir;
-  const Bytes good = services_test::MakeOggSine(2, 22050, 20000, 300.0f, 0.3f);
+  // Five seconds: many pages, so that a cut at the end loses only the last ones.
+  const uint32_t frames = 5 * 22050;
+  const Bytes good = services_test::MakeOggSine(2, 22050, static_cast<int>(frames), 300.0f, 0.3f);
   // The headers stay whole; the last pages lose their end.
   WriteFile("cut.ogg", Bytes(good.begin(), good.end() - 300));
   YOggStream stream;
   ASSERT_TRUE(stream.Open("cut.ogg"));
   uint8_t chunk[4096];
   size_t total = 0;
-  for (int i = 0, r; i < 1000 && (r = stream.Read(chunk, sizeof chunk)) != 0; ++i)
+  for (int i = 0, r; i < 10000 && (r = stream.Read(chunk, sizeof chunk)) != 0; ++i)
     if (r > 0) total += static_cast<size_t>(r);
-  EXPECT_LT(total, 20000u * 4);
+  EXPECT_LT(total, frames * 4);
+  EXPECT_GT(total, frames * 4 / 2) << "what comes before the cut still plays";
 }
 
 TEST(OggCallbacks, WorkOnTheYFile) {
