@@ -96,6 +96,19 @@ TEST(HardwareCursorTest, AnUnknownCursorFailsAndLeavesTheDeviceCursor) {
   device->Release();
 }
 
+// A surface that cannot be locked: the code comes back, the device keeps
+// its cursor, and neither the surface nor a GDI object is left behind.
+TEST(HardwareCursorTest, AFailedLockReturnsItsCodeAndLeaksNothing) {
+  const int gdiObjects = platform::gdi::LiveObjectCount();
+  FakeDevice* device = new FakeDevice(nullptr);
+  device->imageLockResult = D3DERR_INVALIDCALL;
+  EXPECT_EQ(SetHardwareCursor(device, platform::ArrowCursor(), TRUE), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->cursorSets, 0);
+  EXPECT_EQ(FakeDevice::liveSurfaces, 0);
+  EXPECT_EQ(platform::gdi::LiveObjectCount(), gdiObjects);
+  device->Release();
+}
+
 // A 2 x 2 texture in memory, with a padded pitch.
 class MemoryTexture : public IDirect3DTexture8 {
  public:
