@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "framework/app_framework.h"
+#include "framework/d3d_utilities.h"
 #include "platform/d3d8/test_support.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
 #include "platform/win32/winmain.h"
@@ -174,6 +176,50 @@ TEST(AppWindowTest, StartUpFailuresShowTheirExitBoxAndReturnTheirCode) {
       EXPECT_TRUE(hook != "Create" && hook != "Restore") << "no device resources without a device";
   }
   platform::SetMessageBoxHook(nullptr);
+}
+
+// The trackball over a 200 x 100 client area: the cursor's offset from the
+// centre turns about the axis across it, by more the farther out it is.
+TEST(AppWindowTest, TrackballRotationFollowsTheCursor) {
+  ASSERT_TRUE(platform::StartVideo());
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Trackball";
+  RegisterClassA(&wc);
+  const DWORD style = WS_VISIBLE | WS_CAPTION;
+  RECT frame = {0, 0, 200, 100};
+  AdjustWindowRect(&frame, style, FALSE);
+  HWND window = CreateWindowExA(0, "Trackball", "Trackball", style, 10, 10, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+  ASSERT_EQ(client.right, 200);
+  ASSERT_EQ(client.bottom, 100);
+
+  const struct {
+    POINT at;
+    float radius;
+    D3DXQUATERNION expected;
+  } kCases[] = {
+      {{100, 50}, 1.0f, {0, 0, 0, 1}},                      // the centre: no turn
+      {{150, 50}, 1.0f, {0, -0.258819f, 0, 0.965926f}},     // half way right: 30 degrees about -y
+      {{100, 75}, 1.0f, {0.258819f, 0, 0, 0.965926f}},      // half way down: 30 degrees about +x
+      {{190, 50}, 1.0f, {0, -0.501879f, 0, 0.864938f}},     // outside the sphere: on the hyperbola
+      {{150, 50}, 0.0f, {0, 0, 0, 1}},                      // no trackball
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y) + " radius " + std::to_string(c.radius));
+    POINT screen = c.at;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const D3DXQUATERNION q = RotationFromCursor(window, c.radius);
+    EXPECT_NEAR(q.x, c.expected.x, 1e-5);
+    EXPECT_NEAR(q.y, c.expected.y, 1e-5);
+    EXPECT_NEAR(q.z, c.expected.z, 1e-5);
+    EXPECT_NEAR(q.w, c.expected.w, 1e-5);
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace

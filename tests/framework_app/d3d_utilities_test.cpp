@@ -213,4 +213,26 @@ TEST(UnusedHelpersTest, LightCubeFacesAndTrackball) {
   EXPECT_EQ(q.x, 0.0f);
 }
 
+// Each face looks from the origin at its look point with its up vector:
+// the look point lies straight ahead and the up vector straight up.
+TEST(UnusedHelpersTest, EveryCubeFaceLooksAtItsFace) {
+  const struct {
+    D3DXVECTOR3 look, up;
+  } kFaces[6] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
+                 {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}};
+  for (DWORD face = 0; face < 6; ++face) {
+    SCOPED_TRACE(face);
+    const D3DXMATRIX view = MakeCubeFaceViewMatrix(face);
+    D3DXVECTOR3 ahead, up;
+    D3DXVec3TransformCoord(&ahead, &kFaces[face].look, &view);
+    D3DXVec3TransformCoord(&up, &kFaces[face].up, &view);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-6);
+    EXPECT_NEAR(ahead.y, 0.0f, 1e-6);
+    EXPECT_NEAR(ahead.z, 1.0f, 1e-6);
+    EXPECT_NEAR(up.x, 0.0f, 1e-6);
+    EXPECT_NEAR(up.y, 1.0f, 1e-6);
+    EXPECT_NEAR(up.z, 0.0f, 1e-6);
+  }
+}
+
 }  // namespace
