@@ -381,6 +381,8 @@ void SoundDone() {
 
 BYTE SoundHasError() { return State().archiveError ? 1 : 0; }
 
+IDirectSoundBuffer* SoundBufferForTest(const char* name) { return FirstBuffer(name); }
+
 void SoundResetForTest() {
   FacadeState& s = State();
   for (Sound3DSlot& slot : s.slots)

@@ -275,6 +275,53 @@ TEST_F(Facade, TheTrainIsPlacedIn3D) {
   EXPECT_NEAR(Pump(10)[1], 0.5f / 3.0f, 0.005f);
 }
 
+// The train is head-relative from its load on; its position is set as given
+// and its velocity turns with the clock at a speed of 5.
+TEST_F(Facade, TheTrainIsHeadRelativeAndMovesAtSpeedFive) {
+  Start("");
+  SoundLoadSample("train");
+  IDirectSoundBuffer* buffer = SoundBufferForTest("train");
+  ASSERT_NE(buffer, nullptr);
+  IDirectSound3DBuffer* buffer3D = nullptr;
+  ASSERT_EQ(buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3D)), DS_OK);
+  DS3DBUFFER block{};
+  block.dwSize = sizeof block;
+  ASSERT_EQ(buffer3D->GetAllParameters(&block), DS_OK);
+  EXPECT_EQ(block.dwMode, static_cast<DWORD>(DS3DMODE_HEADRELATIVE));
+
+  for (DWORD ms : {0u, 1000u, 123456u}) {
+    SCOPED_TRACE(ms);
+    clock_.milliseconds = ms;
+    SoundSet3DPosition({3.0f, -1.0f, 4.0f}, "train");
+    block.dwSize = sizeof block;
+    ASSERT_EQ(buffer3D->GetAllParameters(&block), DS_OK);
+    EXPECT_EQ(block.vPosition.x, 3.0f);
+    EXPECT_EQ(block.vPosition.y, -1.0f);
+    EXPECT_EQ(block.vPosition.z, 4.0f);
+    const float t = static_cast<float>(ms) / 1000.0f + 0.05f;
+    EXPECT_NEAR(block.vVelocity.x, 5.0f * std::sin(t), 1e-4);
+    EXPECT_EQ(block.vVelocity.y, 0.0f);
+    EXPECT_NEAR(block.vVelocity.z, 5.0f * std::cos(t), 1e-4);
+    EXPECT_NEAR(std::hypot(block.vVelocity.x, block.vVelocity.z), 5.0f, 1e-4);
+    EXPECT_EQ(block.dwMode, static_cast<DWORD>(DS3DMODE_HEADRELATIVE));
+  }
+  buffer3D->Release();
+}
+
+// Playing a sample whose buffer already plays draws one number from the
+// program's random generator; playing an idle one draws none.
+TEST_F(Facade, APlayingSampleDrawsOneRandomNumber) {
+  Start("");
+  SoundLoadSample("shot");
+  std::srand(77);
+  std::rand();
+  const int second = std::rand();
+  std::srand(77);
+  EXPECT_EQ(SoundPlay("shot", 0, 0), DS_OK);  // idle: no draw
+  EXPECT_EQ(SoundPlay("shot", 0, 0), DS_OK);  // playing: one draw
+  EXPECT_EQ(std::rand(), second);
+}
+
 TEST_F(Facade, TheArchiveNamesTakeThePathSettingInFront) {
   Start("path=data\\\r\n", "data/");
   EXPECT_EQ(SoundHasError(), 0);
