@@ -251,6 +251,39 @@ TEST(OggStream, AFileCutShortEndsEarlyWithoutHarm) {
   EXPECT_GT(total, frames * 4 / 2) << "what comes before the cut still plays";
 }
 
+// Damage in the middle of the data: that refill ends in silence, and the
+// next one plays on from the pages after the damage.
+TEST(OggStream, DataBrokenInTheMiddlePlaysSilenceThenGoesOn) {
+  ScratchDir dir;
+  // Thirty seconds make many pages; 200 bytes in the middle break one.
+  const uint32_t frames = 30 * 22050;
+  Bytes ogg = services_test::MakeOggSine(2, 22050, static_cast<int>(frames), 300.0f, 0.3f);
+  for (size_t i = ogg.size() / 2; i < ogg.size() / 2 + 200; ++i) ogg[i] = 0x55;
+  WriteFile("broken.ogg", ogg);
+  auto* stream = new YOggStream();
+  ASSERT_TRUE(stream->Open("broken.ogg"));
+  YStreamSource source(stream, YSoundSource::kLoop, 1);  // as the music plays
+  const uint32_t refill = 32768;
+  int firstSilent = -1, silent = 0, wholeAfterSilence = 0;
+  for (int i = 0; i < 100; ++i) {
+    Bytes out(refill, 0xEE);
+    if (source.ReadLooped(stream, out.data(), refill)) {
+      if (firstSilent >= 0) ++wholeAfterSilence;
+      continue;
+    }
+    ++silent;
+    if (firstSilent < 0) {
+      firstSilent = i;
+      EXPECT_EQ(out[refill - 1], 0) << "the broken refill ends in silence";
+      EXPECT_EQ(out[refill - 2], 0);
+    }
+  }
+  ASSERT_GE(firstSilent, 0) << "the damage is noticed";
+  EXPECT_EQ(silent, 1) << "one broken refill; a loop never falls silent otherwise";
+  EXPECT_GT(static_cast<uint64_t>(firstSilent) * refill, frames * 4u / 3) << "the damage lies in the middle";
+  EXPECT_GE(wholeAfterSilence, 20) << "the music goes on after the damage";
+}
+
 TEST(OggCallbacks, WorkOnTheYFile) {
   ScratchDir dir;
   WriteFile("data.bin", Bytes{1, 2, 3, 4, 5, 6, 7, 8});
