@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/dsound/dsound.h"
+
 namespace platform::audio {
 
 struct Voice;
@@ -68,5 +70,11 @@ void PumpForTest(int frames, float* out);
 
 // Whether the SDL audio device is open (some DirectSound object is alive).
 bool IsDeviceOpenForTest();
+
+// While set (not null), DirectSoundCreate hands out whatever maker makes,
+// with its result, instead of opening the device; tests use it to stand in
+// a DirectSound object of their own.
+using DirectSoundMaker = HRESULT (*)(LPDIRECTSOUND* directSound);
+void SetDirectSoundMakerForTest(DirectSoundMaker maker);
 
 }  // namespace platform::audio

@@ -77,10 +77,22 @@ class DirectSoundObject final : public IDirectSound {
 }  // namespace
 }  // namespace platform::audio
 
+namespace {
+
+platform::audio::DirectSoundMaker& TestMaker() {
+  static platform::audio::DirectSoundMaker maker = nullptr;
+  return maker;
+}
+
+}  // namespace
+
+void platform::audio::SetDirectSoundMakerForTest(DirectSoundMaker maker) { TestMaker() = maker; }
+
 HRESULT DirectSoundCreate(LPCGUID /*device*/, LPDIRECTSOUND* directSound, LPUNKNOWN outer) {
   if (!directSound) return DSERR_INVALIDPARAM;
   *directSound = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
+  if (TestMaker()) return TestMaker()(directSound);
   if (!platform::audio::AudioDevice::Instance().Acquire()) return DSERR_NODRIVER;
   *directSound = new platform::audio::DirectSoundObject();
   return DS_OK;

@@ -50,8 +50,19 @@ struct Template {
   int depth = 1;  // nesting depth of its inline members
 };
 
-// Templates by name; a later declaration of a name replaces the earlier one
-// for lookups (earlier templates keep referring to the version they used).
+// Whether two names are equal ignoring ASCII case: keywords, primitive types
+// and template names are matched so, as exporters spell them differently.
+bool SameName(std::string_view a, std::string_view b);
+
+// Orders names ignoring ASCII case.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Templates by name (ignoring case); a later declaration of a name replaces
+// the earlier one for lookups (earlier templates keep referring to the
+// version they used).
 class TemplateSet {
  public:
   const Template* Find(std::string_view name) const;
@@ -62,7 +73,7 @@ class TemplateSet {
 
  private:
   std::vector<Template> templates_;
-  std::map<std::string, uint32_t, std::less<>> byName_;
+  std::map<std::string, uint32_t, NameLess> byName_;
 };
 
 struct Node;

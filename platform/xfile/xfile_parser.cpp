@@ -11,6 +11,29 @@
 
 namespace platform::xfile {
 
+namespace {
+
+unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool NameLess::operator()(std::string_view a, std::string_view b) const {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = Fold(static_cast<unsigned char>(a[i])), y = Fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
 const Template* TemplateSet::Find(std::string_view name) const {
   int i = FindIndex(name);
   return i < 0 ? nullptr : &templates_[size_t(i)];
@@ -72,7 +95,7 @@ bool PrimitiveType(std::string_view word, MemberType& type) {
                 {"BYTE", MemberType::Uchar},    {"SWORD", MemberType::Sword},   {"SDWORD", MemberType::Sdword},
                 {"STRING", MemberType::String}, {"LPSTR", MemberType::String},  {"CSTRING", MemberType::String}};
   for (const auto& t : kTypes) {
-    if (word == t.name) {
+    if (SameName(word, t.name)) {
       type = t.type;
       return true;
     }
@@ -245,7 +268,7 @@ bool Parser::Run(Document* document) {
     Token t = lex_.Next();
     if (t.kind == TokenKind::End) break;
     if (t.kind != TokenKind::Name) return Unexpected(t, "a template or a data object");
-    if (t.text == "template") {
+    if (SameName(t.text, "template")) {
       if (!ParseTemplate()) return false;
       continue;
     }
@@ -298,7 +321,7 @@ bool Parser::ParseTemplate() {
     if (t.children != Template::Children::None) return Fail(DXFILEERR_PARSEERROR, "member after the restriction of template " + t.name);
     Member m;
     bool isArray = false;
-    if (tok.text == "array") {
+    if (SameName(tok.text, "array")) {
       isArray = true;
       tok = lex_.Next();
       if (tok.kind != TokenKind::Name) return Unexpected(tok, "a member type");
@@ -352,7 +375,7 @@ bool Parser::Allows(const Template& parent, uint32_t childIndex) const {
   if (parent.children == Template::Children::None) return false;
   const Template& child = templates_.At(childIndex);
   for (const auto& a : parent.allowed) {
-    if (a.hasGuid ? a.guid == child.guid : a.name == child.name) return true;
+    if (a.hasGuid ? a.guid == child.guid : SameName(a.name, child.name)) return true;
   }
   return false;
 }
@@ -360,7 +383,7 @@ bool Parser::Allows(const Template& parent, uint32_t childIndex) const {
 bool Parser::ParseObject(uint32_t templateIndex, Node& node, int depth) {
   if (depth > kMaxDepth) return Fail(DXFILEERR_PARSEERROR, "data objects nested deeper than 64");
   const Template& t = templates_.At(templateIndex);
-  if ((t.guid == TID_D3DRMFrame || t.name == "Frame") && ++frames_ > kMaxFrames)
+  if ((t.guid == TID_D3DRMFrame || SameName(t.name, "Frame")) && ++frames_ > kMaxFrames)
     return Fail(DXFILEERR_PARSEERROR, "more than 4096 frames");
   node.type = t.guid;
   node.templateIndex = templateIndex;

@@ -6,7 +6,8 @@
 namespace platform {
 
 const char kStandardXTemplates[] = R"(xof 0303txt 0032
-// The standard templates of the .x format.
+// The standard templates of the .x format, from Header to RightHanded, then
+// the skinning templates.
 
 template Header {
   <3D82AB43-62DA-11CF-AB39-0020AF71E433>
@@ -54,6 +55,23 @@ template IndexedColor {
   ColorRGBA indexColor;
 }
 
+template Boolean {
+  <537DA6A0-CA37-11D0-941C-0080C80CFA7B>
+  DWORD truefalse;
+}
+
+template Boolean2d {
+  <4885AE63-78E8-11CF-8F52-0040333594A3>
+  Boolean u;
+  Boolean v;
+}
+
+template MaterialWrap {
+  <4885AE60-78E8-11CF-8F52-0040333594A3>
+  Boolean u;
+  Boolean v;
+}
+
 template TextureFilename {
   <A42790E1-7810-11CF-8F52-0040333594A3>
   STRING filename;
@@ -72,6 +90,12 @@ template MeshFace {
   <3D82AB5F-62DA-11CF-AB39-0020AF71E433>
   DWORD nFaceVertexIndices;
   array DWORD faceVertexIndices[nFaceVertexIndices];
+}
+
+template MeshFaceWraps {
+  <ED1EC5C0-C0A8-11D0-941C-0080C80CFA7B>
+  DWORD nFaceWrapValues;
+  array Boolean2d faceWrapValues[nFaceWrapValues];
 }
 
 template MeshTextureCoords {
@@ -156,6 +180,52 @@ template AnimationSet {
   [Animation <3D82AB4F-62DA-11CF-AB39-0020AF71E433>]
 }
 
+template InlineData {
+  <3A23EEA0-94B1-11D0-AB39-0020AF71E433>
+  [BINARY]
+}
+
+template Url {
+  <3A23EEA1-94B1-11D0-AB39-0020AF71E433>
+  DWORD nUrls;
+  array STRING urls[nUrls];
+}
+
+template ProgressiveMesh {
+  <8A63C360-997D-11D0-941C-0080C80CFA7B>
+  [Url <3A23EEA1-94B1-11D0-AB39-0020AF71E433>, InlineData <3A23EEA0-94B1-11D0-AB39-0020AF71E433>]
+}
+
+template Guid {
+  <A42790E0-7810-11CF-8F52-0040333594A3>
+  DWORD data1;
+  WORD data2;
+  WORD data3;
+  array UCHAR data4[8];
+}
+
+template StringProperty {
+  <7F0F21E0-BFE1-11D1-82C0-00A0C9697271>
+  STRING key;
+  STRING value;
+}
+
+template PropertyBag {
+  <7F0F21E1-BFE1-11D1-82C0-00A0C9697271>
+  [StringProperty <7F0F21E0-BFE1-11D1-82C0-00A0C9697271>]
+}
+
+template ExternalVisual {
+  <98116AA0-BDBA-11D1-82C0-00A0C9697271>
+  Guid guidExternalVisual;
+  [...]
+}
+
+template RightHanded {
+  <7F5D5EA0-D53A-11D1-82C0-00A0C9697271>
+  DWORD bRightHanded;
+}
+
 template XSkinMeshHeader {
   <3CF169CE-FF7C-44AB-93C0-F78F62D172E2>
   WORD nMaxSkinWeightsPerVertex;
@@ -177,6 +247,61 @@ template SkinWeights {
   array DWORD vertexIndices[nWeights];
   array FLOAT weights[nWeights];
   Matrix4x4 matrixOffset;
+}
+
+// Templates that later exporters use without declaring them.
+
+template AnimTicksPerSecond {
+  <9E415A43-7BA6-4A73-8743-B73D47E88476>
+  DWORD AnimTicksPerSecond;
+}
+
+template VertexElement {
+  <F752461C-1E23-48F6-B9F8-8350850F336F>
+  DWORD Type;
+  DWORD Method;
+  DWORD Usage;
+  DWORD UsageIndex;
+}
+
+template DeclData {
+  <BF22E553-292C-4781-9FEA-62BD554BDD93>
+  DWORD nElements;
+  array VertexElement Elements[nElements];
+  DWORD nDWords;
+  array DWORD data[nDWords];
+}
+
+template FVFData {
+  <B6E70A0E-8EF9-4E83-94AD-ECC8B0C04897>
+  DWORD dwFVF;
+  DWORD nDWords;
+  array DWORD data[nDWords];
+}
+
+template EffectInstance {
+  <E331F7E4-0559-4CC2-8E99-1CEC1657928F>
+  STRING EffectFilename;
+  [...]
+}
+
+template EffectParamFloats {
+  <3014B9A0-62F5-478C-9B86-E4AC9F4E418B>
+  STRING ParamName;
+  DWORD nFloats;
+  array FLOAT Floats[nFloats];
+}
+
+template EffectParamString {
+  <1DBC4C88-94C1-46EE-9076-2C28818C9481>
+  STRING ParamName;
+  STRING Value;
+}
+
+template EffectParamDWord {
+  <E13963BC-AE51-4C5D-B00F-CFA3A9D97CE5>
+  STRING ParamName;
+  DWORD Value;
 }
 )";
 

@@ -2,6 +2,7 @@
 #include "services/sound/sound_facade.h"
 
 #include <cctype>
+#include <cinttypes>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -168,27 +169,24 @@ std::string LowerAscii(std::string text) {
 void OpenArchive(FacadeState& s) {
   YFile header;
   const std::string headerName = s.archivePrefix + "hdr";
-  if (!header.Open(headerName.c_str(), 0)) {
-    Warn("Sound: Cannot open header file \"%s\"\n", headerName.c_str());
-    s.archiveError = true;
-  } else {
+  bool headerRead = false;
+  if (header.Open(headerName.c_str(), 0)) {
+    // An index too large to hold or that cannot be read whole is as good as missing.
     const uint32_t size = header.GetSize();
-    if (size == 0xFFFFFFFFu || size > kMaxIndexBytes) {
-      Warn("Sound: header file \"%s\" is too large\n", headerName.c_str());
-      s.archiveError = true;
-    } else {
+    if (size != 0xFFFFFFFFu && size <= kMaxIndexBytes) {
       s.index.resize(size);
-      if (size && header.Read(s.index.data(), size) != size) {
-        Warn("Sound: header file \"%s\" cannot be read\n", headerName.c_str());
-        s.index.clear();
-        s.archiveError = true;
-      }
+      headerRead = size == 0 || header.Read(s.index.data(), size) == size;
+      if (!headerRead) s.index.clear();
     }
     header.Close();
   }
+  if (!headerRead) {
+    Warn("Sound: Cannot open header file\n");
+    s.archiveError = true;
+  }
   const std::string dataName = s.archivePrefix + "rus";
   if (!s.archive.Open(dataName.c_str(), 0)) {
-    Warn("Sound: Cannot open sound file \"%s\"\n", dataName.c_str());
+    Warn("Sound: Cannot open sound file\n");
     s.archiveError = true;
   }
 }
@@ -286,7 +284,8 @@ int SoundLoadArchiveSample(const char* nameText) {
         if (!source) damage.Add(k, "it could not be made into a sound buffer");
       }
       entry.sources[static_cast<size_t>(k)] = source;
-      LogPrintf("SOUND : [%d] %p (size %u)\n", static_cast<int>(k), static_cast<void*>(source), sample.dataBytes);
+      LogPrintf("SOUND : [%d] %08" PRIxPTR " (size %d)\n", static_cast<int>(k), reinterpret_cast<uintptr_t>(source),
+                static_cast<int>(sample.dataBytes));
       if (name == "train") {
         Sound3DSlot slot;
         slot.interface3D = SoundGet3DBuffer(entry);
@@ -392,6 +391,8 @@ void SoundDone() {
 }
 
 BYTE SoundHasError() { return State().archiveError ? 1 : 0; }
+
+IDirectSoundBuffer* SoundBufferForTest(const char* name) { return FirstBuffer(name); }
 
 void SoundResetForTest() {
   FacadeState& s = State();

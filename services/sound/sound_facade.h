@@ -4,6 +4,8 @@
 #include "platform/d3d8/d3d_vector_types.h"
 #include "platform/win32/win_types.h"
 
+struct IDirectSoundBuffer;
+
 // The result of Play, Stop and Rewind for a sample without a buffer.
 inline constexpr HRESULT kSoundNoBuffer = static_cast<HRESULT>(0x800401F0);  // CO_E_NOTINITIALIZED
 
@@ -37,6 +39,9 @@ void SoundDone();
 // Whether the sample archive failed to open.
 BYTE SoundHasError();
 
+// For tests only: the first buffer of a loaded sample (the one it plays on),
+// or null.
+IDirectSoundBuffer* SoundBufferForTest(const char* name);
 // For tests only: releases everything the facade made, the music and the 3-D
 // slots included, shuts the device down and forgets that SoundInit ran.
 void SoundResetForTest();

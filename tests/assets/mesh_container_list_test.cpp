@@ -174,6 +174,31 @@ TEST_F(MeshContainerListTest, BrokenFilesAddNoContainer) {
   EXPECT_EQ(list.Count(), 5u);
 }
 
+// Nothing half-built: a file cut anywhere, or one whose later mesh cannot be
+// read, leaves a new list empty and holds no device resource.
+TEST_F(MeshContainerListTest, ACutOrBadFileLeavesANewListEmpty) {
+  const std::string whole = Scenery();
+  const std::string bad = "xof 0303txt 0032\n" + Triangle("Good", 0) + Triangle("Fine", 1) +
+                          "Mesh Bad { 3; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 0.0; 1.0; 0.0;; 1; 3; 0, 1, 7;; }\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } kCases[] = {
+      {"cut in the second frame", whole.substr(0, whole.size() * 3 / 4)},
+      {"cut before the last brace", whole.substr(0, whole.rfind('}'))},
+      {"a bad mesh after two good ones", bad},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteText("Meshes/stay.x", c.text);
+    MeshContainerList fresh;
+    EXPECT_LT(fresh.Load(device, "stay.x"), 0);
+    EXPECT_EQ(fresh.Count(), 0u);
+    EXPECT_EQ(fresh.Container(0), nullptr);
+    EXPECT_EQ(MemoryDevice::LiveResources(), 0);
+  }
+}
+
 TEST_F(MeshContainerListTest, VolatileMeshesComeBackFromTheSystemCopies) {
   WriteText("Meshes/stay.x", Scenery());
   ASSERT_EQ(list.Load(device, "stay.x"), D3D_OK);

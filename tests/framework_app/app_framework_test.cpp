@@ -1,13 +1,17 @@
 // The application base class against a scripted Direct3D: enumeration, device lifecycle, frames, pausing, error boxes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/app_framework.h"
 #include "framework/device_enumeration.h"
+#include "framework/error_box_texts.h"
 #include "framework/frame_timer.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
 #include "tests/framework_app/fake_direct3d.h"
@@ -213,6 +217,75 @@ TEST_F(AppFrameworkTest, ReferenceDeviceIsChosenWithAWarningWhenHardwareCannotWi
   EXPECT_EQ(boxes[0].text.rfind("Your Direct3D hardware accelerator cannot\nrender into a window.", 0), 0u);
   const std::string note = "but runs very slowly.";
   EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - note.size()), note);
+}
+
+// A Direct3D object whose hardware device refuses some formats: as a
+// device type, or for every depth buffer.
+class PickyDirect3D : public FakeDirect3D {
+ public:
+  using FakeDirect3D::FakeDirect3D;
+  std::vector<D3DFORMAT> halTypeRefused;
+  std::vector<D3DFORMAT> halDepthRefused;
+
+  HRESULT CheckDeviceType(UINT a, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT back, BOOL windowed) override {
+    if (type == D3DDEVTYPE_HAL && Has(halTypeRefused, display)) return D3DERR_NOTAVAILABLE;
+    return FakeDirect3D::CheckDeviceType(a, type, display, back, windowed);
+  }
+  HRESULT CheckDeviceFormat(UINT a, D3DDEVTYPE type, D3DFORMAT target, DWORD usage, D3DRESOURCETYPE resource,
+                            D3DFORMAT check) override {
+    if (type == D3DDEVTYPE_HAL && Has(halDepthRefused, target)) return D3DERR_NOTAVAILABLE;
+    return FakeDirect3D::CheckDeviceFormat(a, type, target, usage, resource, check);
+  }
+
+ private:
+  static bool Has(const std::vector<D3DFORMAT>& list, D3DFORMAT f) {
+    for (D3DFORMAT x : list)
+      if (x == f) return true;
+    return false;
+  }
+};
+
+// Each reason the reference device takes over has its own warning.
+TEST_F(AppFrameworkTest, EveryReferenceDeviceWarningNamesItsReason) {
+  const std::vector<D3DFORMAT> all = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+  const struct {
+    const char* what;
+    bool halUsable;
+    DWORD halCaps2;
+    std::vector<D3DFORMAT> typeRefused, depthRefused;
+    HRESULT code;
+  } kCases[] = {
+      {"no hardware device", false, D3DCAPS2_CANRENDERWINDOWED, {}, {}, AppErrorCode::NoHardwareDevice},
+      {"hardware without modes", true, D3DCAPS2_CANRENDERWINDOWED, {}, all, AppErrorCode::HardwareLacksFeatures},
+      {"hardware that cannot window", true, 0, {}, {}, AppErrorCode::HardwareCannotWindow},
+      {"hardware without the desktop format", true, D3DCAPS2_CANRENDERWINDOWED, {D3DFMT_X8R8G8B8}, {},
+       AppErrorCode::HardwareCannotWindowInDesktopMode},
+      {"hardware without a depth buffer in the desktop format", true, D3DCAPS2_CANRENDERWINDOWED, {},
+       {D3DFMT_X8R8G8B8}, AppErrorCode::HardwareLacksFeaturesInDesktopMode},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    PickyDirect3D picky{&log};
+    FakeAdapter adapter;
+    adapter.modes = StandardModes();
+    adapter.halUsable = c.halUsable;
+    adapter.halCaps2 = c.halCaps2;
+    adapter.refUsable = true;
+    picky.adapters.push_back(adapter);
+    picky.halTypeRefused = c.typeRefused;
+    picky.halDepthRefused = c.depthRefused;
+    TestApp fresh{&log};
+    fresh.d3d = &picky;
+    fresh.wantDepthBuffer = TRUE;
+    boxes.clear();
+    ASSERT_EQ(fresh.EnumerateDevices(), S_OK);
+    const AdapterRecord& a = fresh.adapters[0];
+    EXPECT_EQ(a.devices[a.currentDevice].deviceType, D3DDEVTYPE_REF);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, ErrorBoxText(c.code) + kReferenceNote);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+    fresh.d3d = nullptr;
+  }
 }
 
 TEST_F(AppFrameworkTest, NoWindowedDeviceCannotRunWindowed) {
@@ -507,6 +580,41 @@ TEST_F(AppFrameworkTest, MessagesTheBaseClassAnswers) {
   EXPECT_EQ(app.HandleMessage(nullptr, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), TRUE);
 }
 
+// Fullscreen keeps the device's cursor: the shape goes, the hardware cursor
+// shows, and the message is answered without the default handling.
+TEST_F(AppFrameworkTest, SetCursorInFullscreenKeepsTheHardwareCursor) {
+  OneStandardAdapter();
+  app.showCursorFullscreen = TRUE;
+  ASSERT_EQ(app.EnumerateDevices(), S_OK);
+  ASSERT_EQ(app.InitDevice(), S_OK);
+  ASSERT_EQ(app.SwitchFullscreen(), S_OK);
+  ASSERT_TRUE(app.isActive && app.isReady && !app.isWindowed);
+  const HCURSOR arrow = reinterpret_cast<HCURSOR>(uintptr_t{0x1234});
+  const LPARAM client = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+
+  SetCursor(arrow);
+  int shows = d3d.lastDevice->cursorShows;
+  EXPECT_EQ(app.HandleMessage(nullptr, WM_SETCURSOR, 0, client), TRUE);
+  EXPECT_EQ(SetCursor(arrow), nullptr) << "the window's shape is taken away";
+  EXPECT_EQ(d3d.lastDevice->cursorShows, shows + 1);
+
+  // Without the hardware cursor the shape still goes and nothing shows.
+  app.showCursorFullscreen = FALSE;
+  shows = d3d.lastDevice->cursorShows;
+  EXPECT_EQ(app.HandleMessage(nullptr, WM_SETCURSOR, 0, client), TRUE);
+  EXPECT_EQ(SetCursor(arrow), nullptr);
+  EXPECT_EQ(d3d.lastDevice->cursorShows, shows);
+
+  // In a window the default handling answers (here, for no window, 0).
+  ASSERT_EQ(app.SwitchFullscreen(), S_OK);
+  ASSERT_TRUE(app.isWindowed);
+  app.showCursorFullscreen = TRUE;
+  shows = d3d.lastDevice->cursorShows;
+  EXPECT_EQ(app.HandleMessage(nullptr, WM_SETCURSOR, 0, client), 0);
+  EXPECT_EQ(SetCursor(nullptr), arrow);
+  EXPECT_EQ(d3d.lastDevice->cursorShows, shows);
+}
+
 // ---- Error boxes ----
 
 TEST_F(AppFrameworkTest, ErrorBoxTextsAndModes) {
@@ -538,6 +646,65 @@ TEST_F(AppFrameworkTest, ErrorBoxTextsAndModes) {
     ASSERT_GE(text.size(), end.size());
     EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
     EXPECT_EQ(boxes[0].type, c.type);
+  }
+}
+
+// Every box text as it stands, in each of the three modes.
+TEST_F(AppFrameworkTest, EveryErrorBoxTextWordForWordInEachMode) {
+  const std::pair<HRESULT, std::string> kTexts[] = {
+      {AppErrorCode::Direct3DCreateFailed,
+       "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
+       "installed on your\nsystem.  Also make sure that this program\nwas compiled with header files that match\n"
+       "the installed DirectX DLLs."},
+      {AppErrorCode::NoUsableDevice, "Could not find any compatible Direct3D\ndevices."},
+      {AppErrorCode::CannotRunWindowed,
+       "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your desktop "
+       "settings to a\n16- or 32-bit display mode and re-run this\nsample."},
+      {AppErrorCode::NoHardwareDevice, "No hardware-accelerated Direct3D devices\nwere found."},
+      {AppErrorCode::HardwareLacksFeatures,
+       "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator."},
+      {AppErrorCode::HardwareCannotWindow,
+       "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is running to see "
+       "a\nlist of available devices and modes."},
+      {AppErrorCode::HardwareCannotWindowInDesktopMode,
+       "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
+       "settings.\nPress F2 while the app is running to see a\nlist of available devices and modes."},
+      {AppErrorCode::HardwareLacksFeaturesInDesktopMode,
+       "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator with the "
+       "current desktop display\nsettings.\nPress F2 while the app is running to see a\nlist of available devices "
+       "and modes."},
+      {AppErrorCode::ObjectsStillReferenced,
+       "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up)."},
+      {AppErrorCode::DeviceResetFailed, "Could not reset the Direct3D device."},
+      {AppErrorCode::ReducedReferenceDevice,
+       "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer only has "
+       "a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the full\nreference "
+       "device.\n"},
+      {E_OUTOFMEMORY, "Not enough memory."},
+      {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
+      {static_cast<HRESULT>(0x8200000B), "Generic application error. Enable\ndebug output for detailed information."},
+      {E_FAIL, "Generic application error. Enable\ndebug output for detailed information."},
+  };
+  const std::string exitNote = "\n\nThis sample will now exit.";
+  const std::string referenceNote =
+      "\n\nSwitching to the reference rasterizer,\na software device that implements the entire\nDirect3D feature "
+      "set, but runs very slowly.";
+  const struct {
+    ErrorBoxMode mode;
+    std::string note;
+    UINT type;
+  } kModes[] = {{ErrorBoxMode::Warn, "", MB_ICONWARNING},
+                {ErrorBoxMode::Exit, exitNote, MB_ICONERROR},
+                {ErrorBoxMode::SwitchedToReference, referenceNote, MB_ICONWARNING}};
+  for (const auto& [code, text] : kTexts) {
+    for (const auto& m : kModes) {
+      SCOPED_TRACE(text + " / mode " + std::to_string(static_cast<int>(m.mode)));
+      boxes.clear();
+      EXPECT_EQ(app.ShowErrorBox(code, m.mode), code);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, text + m.note);
+      EXPECT_EQ(boxes[0].type, m.type);
+    }
   }
 }
 

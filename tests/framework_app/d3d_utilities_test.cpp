@@ -96,6 +96,19 @@ TEST(HardwareCursorTest, AnUnknownCursorFailsAndLeavesTheDeviceCursor) {
   device->Release();
 }
 
+// A surface that cannot be locked: the code comes back, the device keeps
+// its cursor, and neither the surface nor a GDI object is left behind.
+TEST(HardwareCursorTest, AFailedLockReturnsItsCodeAndLeaksNothing) {
+  const int gdiObjects = platform::gdi::LiveObjectCount();
+  FakeDevice* device = new FakeDevice(nullptr);
+  device->imageLockResult = D3DERR_INVALIDCALL;
+  EXPECT_EQ(SetHardwareCursor(device, platform::ArrowCursor(), TRUE), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->cursorSets, 0);
+  EXPECT_EQ(FakeDevice::liveSurfaces, 0);
+  EXPECT_EQ(platform::gdi::LiveObjectCount(), gdiObjects);
+  device->Release();
+}
+
 // A 2 x 2 texture in memory, with a padded pitch.
 class MemoryTexture : public IDirect3DTexture8 {
  public:
@@ -198,6 +211,28 @@ TEST(UnusedHelpersTest, LightCubeFacesAndTrackball) {
   const D3DXQUATERNION q = RotationFromCursor(nullptr, 1.0f);
   EXPECT_EQ(q.w, 1.0f);
   EXPECT_EQ(q.x, 0.0f);
+}
+
+// Each face looks from the origin at its look point with its up vector:
+// the look point lies straight ahead and the up vector straight up.
+TEST(UnusedHelpersTest, EveryCubeFaceLooksAtItsFace) {
+  const struct {
+    D3DXVECTOR3 look, up;
+  } kFaces[6] = {{{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
+                 {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}};
+  for (DWORD face = 0; face < 6; ++face) {
+    SCOPED_TRACE(face);
+    const D3DXMATRIX view = MakeCubeFaceViewMatrix(face);
+    D3DXVECTOR3 ahead, up;
+    D3DXVec3TransformCoord(&ahead, &kFaces[face].look, &view);
+    D3DXVec3TransformCoord(&up, &kFaces[face].up, &view);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-6);
+    EXPECT_NEAR(ahead.y, 0.0f, 1e-6);
+    EXPECT_NEAR(ahead.z, 1.0f, 1e-6);
+    EXPECT_NEAR(up.x, 0.0f, 1e-6);
+    EXPECT_NEAR(up.y, 1.0f, 1e-6);
+    EXPECT_NEAR(up.z, 0.0f, 1e-6);
+  }
 }
 
 }  // namespace

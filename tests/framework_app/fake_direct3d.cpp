@@ -8,7 +8,11 @@ namespace {
 // A surface that only describes itself (and can be locked for the cursor).
 class FakeSurface : public test_support::Counted<IDirect3DSurface8> {
  public:
-  FakeSurface(UINT w, UINT h) : width_(w), height_(h), pixels_(static_cast<size_t>(w) * h) {}
+  FakeSurface(UINT w, UINT h, HRESULT lockResult = S_OK)
+      : width_(w), height_(h), lockResult_(lockResult), pixels_(static_cast<size_t>(w) * h) {
+    ++FakeDevice::liveSurfaces;
+  }
+  ~FakeSurface() override { --FakeDevice::liveSurfaces; }
   HRESULT GetDevice(IDirect3DDevice8**) override { return E_FAIL; }
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
     *desc = D3DSURFACE_DESC{};
@@ -18,6 +22,7 @@ class FakeSurface : public test_support::Counted<IDirect3DSurface8> {
     return S_OK;
   }
   HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override {
+    if (FAILED(lockResult_)) return lockResult_;
     locked->Pitch = static_cast<INT>(width_ * 4);
     locked->pBits = pixels_.data();
     return S_OK;
@@ -26,10 +31,13 @@ class FakeSurface : public test_support::Counted<IDirect3DSurface8> {
 
  private:
   UINT width_, height_;
+  HRESULT lockResult_;
   std::vector<DWORD> pixels_;
 };
 
 }  // namespace
+
+int FakeDevice::liveSurfaces = 0;
 
 HRESULT FakeDevice::GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
   *surface = new FakeSurface(backBufferWidth, backBufferHeight);
@@ -37,7 +45,7 @@ HRESULT FakeDevice::GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** 
 }
 
 HRESULT FakeDevice::CreateImageSurface(UINT w, UINT h, D3DFORMAT, IDirect3DSurface8** surface) {
-  *surface = new FakeSurface(w, h);
+  *surface = new FakeSurface(w, h, imageLockResult);
   return S_OK;
 }
 

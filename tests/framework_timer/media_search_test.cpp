@@ -2,19 +2,42 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "framework/d3d_utilities.h"
 #include "framework/media_search.h"
+#include "platform/win32/registry.h"
+#include "tests/support/memory_device.h"
 #include "tests/platform_files/temp_tree.h"
 
 namespace {
 
 class MediaSearchTest : public TempTreeTest {
  protected:
+  // Every test gets a registry of its own, empty until it writes a value.
+  void SetUp() override {
+    TempTreeTest::SetUp();
+    setenv("XDG_CONFIG_HOME", (Cwd() + "/config").c_str(), 1);
+  }
+
   std::string Cwd() {
     char cwd[PATH_MAX];
     return getcwd(cwd, sizeof cwd) ? cwd : "";
+  }
+
+  // Stores text (with its terminator) as a string value of
+  // HKEY_LOCAL_MACHINE\subKey, as an installer would.
+  void WriteRegistryString(const char* subKey, const char* valueName, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
   }
 };
 
@@ -97,6 +120,60 @@ TEST_F(MediaSearchTest, OverlongNamesAndBadArguments) {
   EXPECT_EQ(LocateMediaFile(path, sizeof path, nullptr), E_INVALIDARG);
   EXPECT_EQ(LocateMediaFile(path, 0, "x.bmp"), E_INVALIDARG);
   EXPECT_EQ(path[0], '#');
+}
+
+// The SDK's folder from the registry: a value that leaves room for
+// "\\Media\\" and the terminator is used, a longer one counts as absent.
+TEST_F(MediaSearchTest, TheRegistryMediaFolderAndAValueTooLongForIt) {
+  const char* key = "Software\\Microsoft\\DirectX SDK";
+  const char* value = "DX81SDK Samples Path";
+  Write("sdk/Media/only.bmp", "only");
+  WriteRegistryString(key, value, Cwd() + "/sdk");
+  EXPECT_EQ(std::string(SdkMediaDirectory()), Cwd() + "/sdk\\Media\\");
+  char path[MAX_PATH];
+  EXPECT_EQ(LocateMediaFile(path, sizeof path, "nowhere\\only.bmp"), S_OK);
+  EXPECT_EQ(std::string(path), Cwd() + "/sdk\\Media\\only.bmp");
+
+  const std::string longest(MAX_PATH - 8, 'd');  // 252 characters
+  WriteRegistryString(key, value, longest);
+  EXPECT_EQ(std::string(SdkMediaDirectory()), longest + "\\Media\\");
+  WriteRegistryString(key, value, longest + "d");  // 253: no room left
+  EXPECT_STREQ(SdkMediaDirectory(), "");
+  WriteRegistryString(key, value, std::string(4000, 'd'));
+  EXPECT_STREQ(SdkMediaDirectory(), "");
+  setenv("XDG_CONFIG_HOME", (Cwd() + "/empty-config").c_str(), 1);  // a registry without the value
+  EXPECT_STREQ(SdkMediaDirectory(), "");
+}
+
+// A 1 x 1 32-bit TGA.
+std::string OneTexelTga() {
+  std::string tga(18, '\0');
+  tga[2] = 2;  // uncompressed true colour
+  tga[12] = 1;
+  tga[14] = 1;
+  tga[16] = 32;
+  tga[17] = 0x28;  // top-left origin, 8 alpha bits
+  return tga + std::string("\x40\x30\x20\xff", 4);
+}
+
+TEST_F(MediaSearchTest, TexturesFromMediaLoadWhatTheSearchFound) {
+  Write("grass.tga", OneTexelTga());
+  auto* device = new test_support::MemoryDevice();
+  IDirect3DTexture8* texture = nullptr;
+  // The directory part does not exist: the bare name in the working folder is loaded.
+  EXPECT_EQ(LoadTextureFromMedia(device, "levels\\grass.tga", &texture, D3DFMT_A8R8G8B8), D3D_OK);
+  ASSERT_NE(texture, nullptr);
+  D3DSURFACE_DESC desc{};
+  texture->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, 1u);
+  texture->Release();
+
+  texture = reinterpret_cast<IDirect3DTexture8*>(uintptr_t{1});
+  const HRESULT missing = LoadTextureFromMedia(device, "levels\\missing.tga", &texture, D3DFMT_A8R8G8B8);
+  EXPECT_LT(missing, 0);
+  EXPECT_EQ(texture, nullptr);
+  EXPECT_EQ(test_support::MemoryDevice::LiveResources(), 0);
+  device->Release();
 }
 
 }  // namespace

@@ -205,4 +205,72 @@ TEST(DrawCalls, AlphaTestedFramesSetAndRestoreTheirStates) {
   }
 }
 
+// A frame's own meshes are drawn whatever its flag says; its children only
+// when theirs is set, and nothing below an invisible child. No frame is
+// alpha-tested here.
+TEST(DrawCalls, SubtreeWithVisibleChildrenSkipsInvisibleChildrenAndWhatIsBelowThem) {
+  auto* device = new MemoryDevice();
+  {
+    AnimatedModel model;
+    model.device = device;
+    // pCylinder2 (1 face, material 1) with children A (2 faces, material 2)
+    // and B (3 faces, material 3), and C (4 faces, material 4) below B.
+    auto frameWith = [&](const char* name, DWORD faces, float tag) {
+      auto* frame = new ModelFrame();
+      frame->name = name;
+      auto* mesh = new FrameMesh();
+      mesh->mesh = SubsetMesh(device, D3DFVF_XYZ, faces);  // subset 0 drawn, every face counted
+      mesh->materials = {Material(tag)};
+      mesh->textures = {nullptr};
+      mesh->subsetCount = 1;
+      frame->AttachMesh(mesh);
+      return frame;
+    };
+    ModelRoot root;
+    root.frame = frameWith("pCylinder2", 1, 1);
+    ModelFrame* a = frameWith("A", 2, 2);
+    ModelFrame* b = frameWith("B", 3, 3);
+    ModelFrame* c = frameWith("C", 4, 4);
+    root.frame->AttachChild(a);
+    root.frame->AttachChild(b);
+    b->AttachChild(c);
+    auto draw = [&](ModelFrame* from) {
+      device->calls.clear();
+      DWORD faces = 0;
+      EXPECT_EQ(model.DrawSubtreeVisibleChildren(from, &faces), S_OK);
+      std::string materials;
+      for (const Call& call : device->calls)
+        if (call.kind == Call::Material) materials += std::to_string(static_cast<int>(call.material.Diffuse.r));
+      return std::to_string(faces) + ":" + materials;
+    };
+
+    ASSERT_EQ(root.frame->firstChild, a);
+    EXPECT_EQ(draw(root.frame), "10:1234");
+    for (const Call& call : device->calls)
+      EXPECT_FALSE(call.kind == Call::RenderState && call.a == D3DRS_ALPHATESTENABLE) << "no alpha-tested frames";
+    b->visible = 0;
+    EXPECT_EQ(draw(root.frame), "3:12");
+    EXPECT_EQ(draw(b), "7:34") << "the frame itself draws whatever its flag";
+    c->visible = 0;
+    b->visible = 1;
+    EXPECT_EQ(draw(root.frame), "6:123");
+    root.frame->visible = 0;
+    EXPECT_EQ(draw(root.frame), "6:123");
+
+    // The visible-frames walk instead lets each frame decide about its own
+    // meshes only, counting the faces of all.
+    root.frame->visible = 1;
+    b->visible = 0;
+    c->visible = 1;
+    device->calls.clear();
+    DWORD faces = 0;
+    EXPECT_EQ(model.DrawVisibleSubtree(root.frame, &faces), S_OK);
+    std::string materials;
+    for (const Call& call : device->calls)
+      if (call.kind == Call::Material) materials += std::to_string(static_cast<int>(call.material.Diffuse.r));
+    EXPECT_EQ(std::to_string(faces) + ":" + materials, "10:124");
+  }
+  device->Release();
+}
+
 }  // namespace

@@ -167,8 +167,10 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
     switch (t.kind) {
       case TokenKind::Name: {
         uint16_t word = 0;
+        // A binary writer writes keywords and primitive types as tokens,
+        // however the text spells them.
         for (auto& [name, code] : kWords)
-          if (t.text == name) word = code;
+          if (platform::xfile::SameName(t.text, name)) word = code;
         w.Flush();
         if (depth == 0 && lastObjectOffset && word == 0) *lastObjectOffset = w.out.size();
         if (word == 31) inTemplate = true;

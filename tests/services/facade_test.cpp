@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "platform/win32/clock.h"
@@ -186,6 +187,68 @@ TEST_F(Facade, ASampleLoadsOnceAndAFailedNameIsNeverRetried) {
   EXPECT_EQ(count("SOUND : [2]"), 1u);
 }
 
+// Every message the facade has, word for word, in the log it writes to.
+TEST_F(Facade, TheLogReceivesTheFacadeTextsWordForWord) {
+  YLog log;
+  ASSERT_EQ(log.Open("sound.log", false, true), 1);
+  SetProcessLog(&log);
+  auto logged = [&log] {
+    log.Close();
+    const Bytes text = services_test::ReadFile("sound.log");
+    return std::string(text.begin(), text.end());
+  };
+
+  // A failed device.
+  WriteText("korvash.ini", "[Sound]\r\n");
+  ASSERT_TRUE(IniSetFile("korvash.ini"));
+  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "dummy";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  SoundInit();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Sound: Cannot initialize YSound\n"), std::string::npos)
+      << "a copy for the player";
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  EXPECT_EQ(logged(), "Sound: Cannot initialize YSound\n");
+
+  // No archive, with music.
+  ASSERT_EQ(log.Open("sound.log", false, true), 1);
+  WriteFile("music.pcm", ConstantPcm16(2, 2205, 8192));
+  WriteText("korvash.ini", "[Sound]\r\npath=gone/\r\nmusic=Music.PCM\r\n");
+  testing::internal::CaptureStderr();
+  SoundInit();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sound: Cannot open header file\nSound: Cannot open sound file\n");
+  EXPECT_EQ(logged(),
+            "Sound: Initialized. Path=`gone/`\n"
+            "Sound: Cannot open header file\n"
+            "Sound: Cannot open sound file\n"
+            "Sound: Loading music music.pcm\n");
+  SoundResetForTest();
+
+  // The archive: a sample of one variant, one of three, one not in it, and the shutdown.
+  ASSERT_EQ(log.Open("sound.log", false, true), 1);
+  testing::internal::CaptureStderr();
+  Start("");
+  SoundLoadSample("shot");
+  SoundLoadSample("limon");
+  SoundLoadSample("nothing");
+  SoundDone();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SOUND : Cannot load nothing\n");
+  const std::string text = logged();
+  const std::string address = "[0-9a-f]{8,16}";
+  const std::regex expected(
+      "Sound: Initialized\\. Path=``\n"
+      "SOUND : Loading sample shot\n"
+      "SOUND : \\[0\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : Loading sample limon\n"
+      "SOUND : \\[0\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : \\[1\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : \\[2\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : Loading sample nothing\n"
+      "SOUND : Cannot load nothing\n"
+      "Sound: Uninitialized\\.\n");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
 TEST_F(Facade, OnlyTheFirstVariantPlaysAndCopiesAreIndependent) {
   Start("");
   for (const char* name : {"limon", "limon_d1", "limon_d2"}) {
@@ -210,6 +273,53 @@ TEST_F(Facade, TheTrainIsPlacedIn3D) {
   SoundSet3DDistances(3.0f, 20.0f, 0.0f, 0.0f, 1, "train");
   SoundSet3DPosition({0.0f, 0.0f, 1.0f}, "shot");
   EXPECT_NEAR(Pump(10)[1], 0.5f / 3.0f, 0.005f);
+}
+
+// The train is head-relative from its load on; its position is set as given
+// and its velocity turns with the clock at a speed of 5.
+TEST_F(Facade, TheTrainIsHeadRelativeAndMovesAtSpeedFive) {
+  Start("");
+  SoundLoadSample("train");
+  IDirectSoundBuffer* buffer = SoundBufferForTest("train");
+  ASSERT_NE(buffer, nullptr);
+  IDirectSound3DBuffer* buffer3D = nullptr;
+  ASSERT_EQ(buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3D)), DS_OK);
+  DS3DBUFFER block{};
+  block.dwSize = sizeof block;
+  ASSERT_EQ(buffer3D->GetAllParameters(&block), DS_OK);
+  EXPECT_EQ(block.dwMode, static_cast<DWORD>(DS3DMODE_HEADRELATIVE));
+
+  for (DWORD ms : {0u, 1000u, 123456u}) {
+    SCOPED_TRACE(ms);
+    clock_.milliseconds = ms;
+    SoundSet3DPosition({3.0f, -1.0f, 4.0f}, "train");
+    block.dwSize = sizeof block;
+    ASSERT_EQ(buffer3D->GetAllParameters(&block), DS_OK);
+    EXPECT_EQ(block.vPosition.x, 3.0f);
+    EXPECT_EQ(block.vPosition.y, -1.0f);
+    EXPECT_EQ(block.vPosition.z, 4.0f);
+    const float t = static_cast<float>(ms) / 1000.0f + 0.05f;
+    EXPECT_NEAR(block.vVelocity.x, 5.0f * std::sin(t), 1e-4);
+    EXPECT_EQ(block.vVelocity.y, 0.0f);
+    EXPECT_NEAR(block.vVelocity.z, 5.0f * std::cos(t), 1e-4);
+    EXPECT_NEAR(std::hypot(block.vVelocity.x, block.vVelocity.z), 5.0f, 1e-4);
+    EXPECT_EQ(block.dwMode, static_cast<DWORD>(DS3DMODE_HEADRELATIVE));
+  }
+  buffer3D->Release();
+}
+
+// Playing a sample whose buffer already plays draws one number from the
+// program's random generator; playing an idle one draws none.
+TEST_F(Facade, APlayingSampleDrawsOneRandomNumber) {
+  Start("");
+  SoundLoadSample("shot");
+  std::srand(77);
+  std::rand();
+  const int second = std::rand();
+  std::srand(77);
+  EXPECT_EQ(SoundPlay("shot", 0, 0), DS_OK);  // idle: no draw
+  EXPECT_EQ(SoundPlay("shot", 0, 0), DS_OK);  // playing: one draw
+  EXPECT_EQ(std::rand(), second);
 }
 
 TEST_F(Facade, TheArchiveNamesTakeThePathSettingInFront) {

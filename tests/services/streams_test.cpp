@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "services/sound/ogg_stream.h"
 #include "services/sound/sound_sources.h"
@@ -119,6 +120,21 @@ TEST(WavStream, BytesAfterTheDataChunkArePlayedAndRewindGoesBackTo44) {
   EXPECT_EQ(out[3], 0x80);
 }
 
+TEST(PcmStream, EightBitSilencePastTheEndIsTheMiddleValue) {
+  ScratchDir dir;
+  for (const auto& [bits, silence] : {std::pair{8, 0x80}, std::pair{16, 0x00}}) {
+    SCOPED_TRACE(bits);
+    WriteFile("short.pcm", Bytes(4, 0x90));
+    auto* stream = new YPcmStream(1, bits, 22050);
+    ASSERT_TRUE(stream->Open("short.pcm"));
+    YStreamSource source(stream, 0, 1);  // not looping: the end is followed by silence
+    Bytes out(16, 0xEE);
+    EXPECT_EQ(source.ReadLooped(stream, out.data(), 16), 0);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), Bytes(4, 0x90));
+    EXPECT_EQ(Bytes(out.begin() + 4, out.end()), Bytes(12, static_cast<uint8_t>(silence)));
+  }
+}
+
 TEST(PcmStream, PlaysAnyBytesInTheGivenFormatInWholeFrames) {
   ScratchDir dir;
   // 10 stereo 16-bit frames and half a frame more.
@@ -220,16 +236,52 @@ TEST(OggStream, AFormatTheMixerCannotPlayIsRefused) {
 
 TEST(OggStream, AFileCutShortEndsEarlyWithoutHarm) {
   ScratchDir dir;
-  const Bytes good = services_test::MakeOggSine(2, 22050, 20000, 300.0f, 0.3f);
+  // Five seconds: many pages, so that a cut at the end loses only the last ones.
+  const uint32_t frames = 5 * 22050;
+  const Bytes good = services_test::MakeOggSine(2, 22050, static_cast<int>(frames), 300.0f, 0.3f);
   // The headers stay whole; the last pages lose their end.
   WriteFile("cut.ogg", Bytes(good.begin(), good.end() - 300));
   YOggStream stream;
   ASSERT_TRUE(stream.Open("cut.ogg"));
   uint8_t chunk[4096];
   size_t total = 0;
-  for (int i = 0, r; i < 1000 && (r = stream.Read(chunk, sizeof chunk)) != 0; ++i)
+  for (int i = 0, r; i < 10000 && (r = stream.Read(chunk, sizeof chunk)) != 0; ++i)
     if (r > 0) total += static_cast<size_t>(r);
-  EXPECT_LT(total, 20000u * 4);
+  EXPECT_LT(total, frames * 4);
+  EXPECT_GT(total, frames * 4 / 2) << "what comes before the cut still plays";
+}
+
+// Damage in the middle of the data: that refill ends in silence, and the
+// next one plays on from the pages after the damage.
+TEST(OggStream, DataBrokenInTheMiddlePlaysSilenceThenGoesOn) {
+  ScratchDir dir;
+  // Thirty seconds make many pages; 200 bytes in the middle break one.
+  const uint32_t frames = 30 * 22050;
+  Bytes ogg = services_test::MakeOggSine(2, 22050, static_cast<int>(frames), 300.0f, 0.3f);
+  for (size_t i = ogg.size() / 2; i < ogg.size() / 2 + 200; ++i) ogg[i] = 0x55;
+  WriteFile("broken.ogg", ogg);
+  auto* stream = new YOggStream();
+  ASSERT_TRUE(stream->Open("broken.ogg"));
+  YStreamSource source(stream, YSoundSource::kLoop, 1);  // as the music plays
+  const uint32_t refill = 32768;
+  int firstSilent = -1, silent = 0, wholeAfterSilence = 0;
+  for (int i = 0; i < 100; ++i) {
+    Bytes out(refill, 0xEE);
+    if (source.ReadLooped(stream, out.data(), refill)) {
+      if (firstSilent >= 0) ++wholeAfterSilence;
+      continue;
+    }
+    ++silent;
+    if (firstSilent < 0) {
+      firstSilent = i;
+      EXPECT_EQ(out[refill - 1], 0) << "the broken refill ends in silence";
+      EXPECT_EQ(out[refill - 2], 0);
+    }
+  }
+  ASSERT_GE(firstSilent, 0) << "the damage is noticed";
+  EXPECT_EQ(silent, 1) << "one broken refill; a loop never falls silent otherwise";
+  EXPECT_GT(static_cast<uint64_t>(firstSilent) * refill, frames * 4u / 3) << "the damage lies in the middle";
+  EXPECT_GE(wholeAfterSilence, 20) << "the music goes on after the damage";
 }
 
 TEST(OggCallbacks, WorkOnTheYFile) {

@@ -78,6 +78,34 @@ TEST_F(YFileTest, NamesAreUtf8AndMustFitTheNameBuffer) {
   EXPECT_FALSE(file.Open(tooLong.c_str(), 0));
 }
 
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST_F(YFileTest, NoDescriptorOutlivesItsFile) {
+  WriteText("one", "1");
+  WriteText("two", "2");
+  const size_t before = OpenDescriptors();
+  {
+    YFile file;
+    ASSERT_TRUE(file.Open("one", 0));
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before) << "a destroyed YFile closes its file";
+  {
+    YFile file;
+    ASSERT_TRUE(file.Open("one", 0));
+    ASSERT_TRUE(file.Open("two", 0));
+    EXPECT_EQ(OpenDescriptors(), before + 1) << "opening again closes the old file first";
+    char c = 0;
+    EXPECT_EQ(file.Read(&c, 1), 1u);
+    EXPECT_EQ(c, '2');
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(YFileClosed, OperationsOnAClosedFileFail) {
   YFile file;
   char c;
