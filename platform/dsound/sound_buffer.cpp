@@ -73,6 +73,7 @@ HRESULT SoundBuffer::Duplicate(IDirectSoundBuffer** buffer) {
   shape.playing = false;
   shape.looping = false;
   shape.cursor = 0;
+  shape.notifications.clear();  // a duplicate has none of its own yet
   auto* copy = new SoundBuffer(flags_, bytes_, shape);
   copy->parameters_ = parameters_;
   *buffer = copy;
@@ -96,6 +97,8 @@ HRESULT SoundBuffer::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IDirectSoundBuffer*>(this);
   } else if (riid == IID_IDirectSound3DBuffer && (flags_ & DSBCAPS_CTRL3D)) {
     *object = static_cast<IDirectSound3DBuffer*>(this);
+  } else if (riid == IID_IDirectSoundNotify && (flags_ & DSBCAPS_CTRLPOSITIONNOTIFY)) {
+    *object = static_cast<IDirectSoundNotify*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -238,7 +241,30 @@ HRESULT SoundBuffer::SetPan(LONG pan) {
 
 HRESULT SoundBuffer::Stop() {
   std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  const bool wasPlaying = voice_.playing;
   voice_.playing = false;  // the position stays where it is
+  if (wasPlaying) SignalNotifications(voice_, 0, 0, true);
+  return DS_OK;
+}
+
+HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {
+  if (count > 0 && !positions) return DSERR_INVALIDPARAM;
+  std::vector<NotifyPoint> points;
+  try {
+    points.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return DSERR_OUTOFMEMORY;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const DSBPOSITIONNOTIFY& p = positions[i];
+    if (!p.hEventNotify || (p.dwOffset != DSBPN_OFFSETSTOP && p.dwOffset >= bytes_)) return DSERR_INVALIDPARAM;
+    points.push_back({p.dwOffset, p.hEventNotify});
+  }
+  std::sort(points.begin(), points.end(),
+            [](const NotifyPoint& a, const NotifyPoint& b) { return a.offset < b.offset; });
+  std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  if (voice_.playing) return DSERR_INVALIDCALL;
+  voice_.notifications.swap(points);
   return DS_OK;
 }
 

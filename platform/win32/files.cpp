@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/paths.h"
+#include "platform/win32/synchronization.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE object) {
+  if (platform::CloseSyncObject(object)) return TRUE;
   const int fd = DescriptorOf(object);
   if (fd < 0) return FALSE;
   OpenDescriptors().erase(fd);
