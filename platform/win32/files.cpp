@@ -121,6 +121,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+int platform::FileDescriptorOf(HANDLE file) { return DescriptorOf(file); }
+
 BOOL CloseHandle(HANDLE object) {
   if (platform::CloseSyncObject(object)) return TRUE;
   const int fd = DescriptorOf(object);

@@ -64,6 +64,11 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 // other handle.
 BOOL CloseHandle(HANDLE object);
 
+namespace platform {
+// The descriptor behind a handle from CreateFileA, or -1.
+int FileDescriptorOf(HANDLE file);
+}  // namespace platform
+
 // The full path of fileName, worked out lexically: the working directory
 // (unless the name starts with a separator) joined with the name, '\' and
 // '/' both separators, "." and ".." folded, '/' in the result. Returns the
