@@ -131,6 +131,7 @@
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
+#define NULL_BRUSH 5
 
 // Calling-convention markers of the Windows declarations; empty here.
 #ifndef CALLBACK
