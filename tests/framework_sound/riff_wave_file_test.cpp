@@ -130,6 +130,16 @@ TEST_F(RiffWaveFileTest, FileThatIsNotRiffWaveFailsToOpen) {
   EXPECT_EQ(nothing.Open(nullptr, nullptr, kWaveFileRead), E_INVALIDARG);
 }
 
+TEST_F(RiffWaveFileTest, ChunksBeforeTheDataAreSkipped) {
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 5, 0, 0, 0, 'I', 'N', 'F', 'O', 'x', 0};
+  const std::vector<uint8_t> data = {9, 8, 7, 6};
+  WriteFile("tagged.wav", WaveBytes(Format(1, 8, 8000), data, list));
+  RiffWaveFile reader;
+  ASSERT_EQ(reader.Open("tagged.wav", nullptr, kWaveFileRead), S_OK);
+  EXPECT_EQ(reader.GetSize(), 4u);
+  EXPECT_EQ(ReadAll(reader, 10), data);
+}
+
 TEST_F(RiffWaveFileTest, WaveResourceIsReadWhenNoFileHasTheName) {
   const std::vector<uint8_t> data = {10, 20, 30, 40};
   const std::vector<uint8_t> wave = WaveBytes(Format(1, 8, 8000), data);
