@@ -25,11 +25,14 @@ void RiffWaveFile::FreeFormat() {
 }
 
 HRESULT RiffWaveFile::Open(const char* fileName, const WAVEFORMATEX* waveFormat, DWORD openMode) {
-  mode = openMode;
+  if (openMode == kWaveFileRead && !fileName) return E_INVALIDARG;
+  // An earlier format goes (the caller keeps one that came with memory data).
+  FreeFormat();
   fromMemory = FALSE;
+  memoryStart = memoryCurrent = nullptr;
+  memorySize = 0;
+  mode = openMode;
   if (mode == kWaveFileRead) {
-    if (!fileName) return E_INVALIDARG;
-    FreeFormat();
     mmio = mmioOpenA(const_cast<char*>(fileName), nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (!mmio) {
       // Not a file: perhaps a wave resource of the program.

@@ -172,6 +172,12 @@ TEST_F(RiffWaveFileTest, MemoryReadReportsTheBytesItCopied) {
   EXPECT_EQ(wave.Write(1, data, &written), E_NOTIMPL);
   RiffWaveFile writer;
   EXPECT_EQ(writer.OpenFromMemory(data, 5, &f, kWaveFileWrite), E_NOTIMPL);
+  // Opening a file afterwards leaves the caller's format alone.
+  WriteFile("after.wav", WaveBytes(Format(2, 16, 22050), {1, 2, 3, 4}));
+  ASSERT_EQ(wave.Open("after.wav", nullptr, kWaveFileRead), S_OK);
+  EXPECT_NE(wave.format, &f);
+  EXPECT_EQ(wave.format->nChannels, 2);
+  EXPECT_EQ(f.nChannels, 1);
 }
 
 }  // namespace
