@@ -60,6 +60,10 @@ class AudioDevice {
 
   // The listener that 3-D voices are heard by. The caller holds the mutex.
   ListenerState& ListenerLocked() { return listener_; }
+  // Applies every voice's deferred 3-D settings; the caller holds the mutex.
+  void CommitDeferredLocked() {
+    for (Voice* voice : voices_) CommitDeferred(*voice);
+  }
 
   // Mixes `frames` interleaved stereo frames into `out` (overwritten). The
   // caller holds the mutex.

@@ -159,6 +159,8 @@ HRESULT PrimaryBuffer::CommitDeferredSettings() {
   ListenerState& listener = device.ListenerLocked();
   CopyFields(listener.current, listener.deferred, listener.deferredFields);
   listener.deferredFields = 0;
+  // The 3-D buffers' deferred settings take effect with the listener's.
+  device.CommitDeferredLocked();
   return DS_OK;
 }
 

@@ -74,6 +74,7 @@ HRESULT SoundBuffer::Duplicate(IDirectSoundBuffer** buffer) {
   shape.looping = false;
   shape.cursor = 0;
   shape.notifications.clear();  // a duplicate has none of its own yet
+  shape.deferredPending = false;
   auto* copy = new SoundBuffer(flags_, bytes_, shape);
   copy->parameters_ = parameters_;
   *buffer = copy;
@@ -247,6 +248,13 @@ HRESULT SoundBuffer::Stop() {
   return DS_OK;
 }
 
+bool SoundBuffer::CommitDeferredSeen() {
+  // Deferred settings stored here and no longer pending were committed.
+  if (!deferredStored_ || voice_.deferredPending) return false;
+  deferredStored_ = false;
+  return true;
+}
+
 HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {
   if (count > 0 && !positions) return DSERR_INVALIDPARAM;
   std::vector<NotifyPoint> points;
@@ -270,6 +278,8 @@ HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY 
 
 HRESULT SoundBuffer::GetAllParameters(LPDS3DBUFFER parameters) {
   if (!parameters || parameters->dwSize != sizeof(DS3DBUFFER)) return DSERR_INVALIDPARAM;
+  std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  if (CommitDeferredSeen()) parameters_ = voice_.deferred;
   *parameters = parameters_;
   return DS_OK;
 }
@@ -280,10 +290,17 @@ HRESULT SoundBuffer::SetAllParameters(LPCDS3DBUFFER parameters, DWORD apply) {
   if (!IsFinite(parameters->vPosition) || !IsValidDistance(parameters->flMinDistance) ||
       !IsValidDistance(parameters->flMaxDistance) || parameters->dwMode > DS3DMODE_DISABLE)
     return DSERR_INVALIDPARAM;
-  // Deferred settings wait for a commit on the listener, which nothing makes.
-  if (apply == DS3D_DEFERRED) return DS_OK;
-  parameters_ = *parameters;
   std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  // Deferred settings wait for the listener's CommitDeferredSettings.
+  if (apply == DS3D_DEFERRED) {
+    voice_.deferred = *parameters;
+    voice_.deferredPending = true;
+    deferredStored_ = true;
+    return DS_OK;
+  }
+  // Settings still deferred stay pending and win at the commit.
+  CommitDeferredSeen();
+  parameters_ = *parameters;
   voice_.position = parameters->vPosition;
   voice_.minDistance = parameters->flMinDistance;
   voice_.maxDistance = parameters->flMaxDistance;

@@ -56,11 +56,17 @@ class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer
   DWORD PlayCursorLocked() const;
   DWORD WriteCursorLocked() const;
 
+  // Whether deferred 3-D settings were stored and have since been
+  // committed (then they become the reported ones); the caller holds the
+  // device mutex.
+  bool CommitDeferredSeen();
+
   std::atomic<ULONG> references_{1};
   const DWORD flags_;
   const DWORD bytes_;
   Voice voice_;  // guarded by the device mutex
   DS3DBUFFER parameters_{};
+  bool deferredStored_ = false;  // guarded by the device mutex
 
   // The current Lock: the caller writes into staging_, which Unlock copies in.
   std::vector<uint8_t> staging_;

@@ -57,6 +57,16 @@ D3DVECTOR ToListenerSpace(const Listener& listener, const D3DVECTOR& position) {
   return {dot(relative, right), dot(relative, top), dot(relative, front)};
 }
 
+bool CommitDeferred(Voice& voice) {
+  if (!voice.deferredPending) return false;
+  voice.position = voice.deferred.vPosition;
+  voice.minDistance = voice.deferred.flMinDistance;
+  voice.maxDistance = voice.deferred.flMaxDistance;
+  voice.mode = voice.deferred.dwMode;
+  voice.deferredPending = false;
+  return true;
+}
+
 void SignalNotifications(const Voice& voice, uint64_t from, uint64_t to, bool stopped) {
   for (const NotifyPoint& point : voice.notifications) {
     if (point.offset == DSBPN_OFFSETSTOP) {

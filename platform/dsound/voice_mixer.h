@@ -50,7 +50,16 @@ struct Voice {
   DWORD mode = DS3DMODE_NORMAL;
 
   std::vector<NotifyPoint> notifications;  // sorted by offset, stop points last
+
+  // 3-D settings made with DS3D_DEFERRED, waiting for the listener's
+  // CommitDeferredSettings.
+  bool deferredPending = false;
+  DS3DBUFFER deferred{};
 };
+
+// Applies a voice's deferred 3-D settings (the caller holds the device
+// mutex); false when it had none.
+bool CommitDeferred(Voice& voice);
 
 // Sets the events of the notification points in the bytes [from, to) of the
 // buffer, and those of DSBPN_OFFSETSTOP when `stopped`.

@@ -99,5 +99,41 @@ TEST_F(ListenerTest, ListenerPositionAndOrientationPlaceTheSource) {
   delete sound;
 }
 
+TEST_F(ListenerTest, DeferredBufferSettingsApplyWithTheListenersCommit) {
+  InitializeManager();
+  IDirectSound3DListener* listener = nullptr;
+  ASSERT_EQ(manager_.Get3DListener(&listener), S_OK);
+  std::vector<uint8_t> data = Pcm16(std::vector<int>(4000, 16384));
+  WAVEFORMATEX f = Format(1, 16, 44100);
+  BufferedSound* sound = nullptr;
+  ASSERT_EQ(manager_.CreateFromMemory(&sound, data.data(), static_cast<DWORD>(data.size()), &f, DSBCAPS_CTRL3D,
+                                      DS3DALG_DEFAULT, 1),
+            S_OK);
+  IDirectSound3DBuffer* source = nullptr;
+  ASSERT_EQ(sound->Get3DBufferInterface(0, &source), S_OK);
+  ASSERT_EQ(sound->Play(0, DSBPLAY_LOOPING), S_OK);
+  DS3DBUFFER p{};
+  p.dwSize = sizeof p;
+  ASSERT_EQ(source->GetAllParameters(&p), DS_OK);
+  p.vPosition = {0.0f, 0.0f, 4.0f};
+  ASSERT_EQ(source->SetAllParameters(&p, DS3D_DEFERRED), DS_OK);
+  float left = 0, right = 0;
+  Levels(left, right);
+  EXPECT_NEAR(left, 0.5f, 1e-4) << "at the listener until the commit";
+  DS3DBUFFER seen{};
+  seen.dwSize = sizeof seen;
+  source->GetAllParameters(&seen);
+  EXPECT_EQ(seen.vPosition.z, 0.0f);
+  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+  Levels(left, right);
+  EXPECT_NEAR(left, 0.125f, 1e-4);  // 4 units ahead: a quarter
+  EXPECT_NEAR(right, 0.125f, 1e-4);
+  source->GetAllParameters(&seen);
+  EXPECT_EQ(seen.vPosition.z, 4.0f);
+  source->Release();
+  listener->Release();
+  delete sound;
+}
+
 }  // namespace
 }  // namespace sound_test
