@@ -25,7 +25,9 @@ struct ListenerState {
   DS3DLISTENER deferred;
   unsigned deferredFields = 0;
   ListenerState();
-  Listener ForMixing() const { return {current.vPosition, current.vOrientFront, current.vOrientTop, current.flRolloffFactor}; }
+  Listener ForMixing() const {
+    return {current.vPosition, current.vOrientFront, current.vOrientTop, current.flRolloffFactor};
+  }
 };
 
 enum ListenerField : unsigned {

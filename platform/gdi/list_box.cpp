@@ -126,7 +126,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (box.current == index) box.current = -1;
       else if (box.current > index) --box.current;
       if (box.top > index) --box.top;
-      if (box.top >= static_cast<int>(box.items.size())) box.top = box.items.empty() ? 0 : static_cast<int>(box.items.size()) - 1;
+      if (const int left = static_cast<int>(box.items.size()); box.top >= left) box.top = left > 0 ? left - 1 : 0;
       InvalidateRect(window, nullptr, FALSE);
       return static_cast<LRESULT>(box.items.size());
     case LB_RESETCONTENT:

@@ -775,6 +775,7 @@ TEST_F(WindowTest, FocusChangesReachTheFocusListeners) {
   added = true;
   Drain();  // the window system's own focus changes for the new window
   FocusLog().clear();
+  platform::test::RecordedMessages().clear();
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_LOST);
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_GAINED);
   DispatchWaitingMessages();
