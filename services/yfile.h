@@ -33,6 +33,11 @@ class YFile {
   // Size in bytes (low 32 bits); 0xFFFFFFFF when no file is open.
   uint32_t GetSize();
 
+  // The file's last-write or creation time (100-ns ticks since 1601, UTC);
+  // false when no file is open.
+  bool GetWriteTime(uint64_t* time);
+  bool GetCreationTime(uint64_t* time);
+
   // Opens the name read-only into this object, reads `count` bytes from
   // `offset` and closes it: the bytes read, or -1 when it does not open.
   int ReadAt(const char* name, int32_t offset, void* destination, uint32_t count);

@@ -7,7 +7,7 @@
 // window class that the record sets).
 struct YWindowClass {
   UINT style = 0;
-  void* windowProcedure = nullptr;
+  void* windowProcedure = nullptr;  // YWindow::WindowProc once the record is made
   int classExtraBytes = 0;
   int windowExtraBytes = 0;
   HINSTANCE instance = nullptr;
@@ -30,9 +30,22 @@ class YWindow {
   // The process-wide record, or null.
   static YWindow* Current();
 
-  // Registering a class and creating a window of the record's own is not
-  // supported here: always 0 (the program gives the record its main window).
+  // Registers the record's window class (filling in a missing instance,
+  // cursor and icon first) and creates, shows and updates a window from the
+  // record's caption, style, place, size and menu. 1 on success, 0 when the
+  // window could not be created.
   int Create(int showCommand);
+
+  // The class's window procedure: WM_DESTROY posts the quit message,
+  // WM_SETFOCUS and WM_KILLFOCUS set the current record's active flag to 1
+  // and 0; then the hooks of list 5 may handle the message, else the
+  // default window procedure answers.
+  static LRESULT WindowProc(HWND window, UINT message, WPARAM first, LPARAM second);
+
+  // Two operations the module has always carried: they take nothing, do
+  // nothing, and nothing calls them.
+  static void EmptyOperationA() {}
+  static void EmptyOperationB() {}
 
   HINSTANCE instance = nullptr;
   DWORD reserved = 0;

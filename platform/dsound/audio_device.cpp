@@ -22,6 +22,17 @@ void SDLCALL AudioCallback(void* userdata, Uint8* stream, int length) {
 
 }  // namespace
 
+ListenerState::ListenerState() {
+  current = DS3DLISTENER{};
+  current.dwSize = sizeof(DS3DLISTENER);
+  current.vOrientFront = {0.0f, 0.0f, 1.0f};
+  current.vOrientTop = {0.0f, 1.0f, 0.0f};
+  current.flDistanceFactor = DS3D_DEFAULTDISTANCEFACTOR;
+  current.flRolloffFactor = DS3D_DEFAULTROLLOFFFACTOR;
+  current.flDopplerFactor = DS3D_DEFAULTDOPPLERFACTOR;
+  deferred = current;
+}
+
 AudioDevice& AudioDevice::Instance() {
   // Deliberately never destroyed: see the class comment.
   static AudioDevice* instance = new AudioDevice();
@@ -82,8 +93,9 @@ void AudioDevice::MixLocked(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * kDeviceChannels, 0.0f);
   // Without focus everything is mixed at gain 0, so cursors keep running.
   const float master = focused_.load() ? 1.0f : 0.0f;
+  const Listener listener = listener_.ForMixing();
   for (Voice* voice : voices_)
-    if (voice->playing) MixVoice(*voice, out, frames, master);
+    if (voice->playing) MixVoice(*voice, out, frames, master, listener);
   for (size_t i = 0, n = static_cast<size_t>(frames) * kDeviceChannels; i < n; ++i)
     out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }

@@ -7,16 +7,38 @@
 #include <vector>
 
 #include "platform/dsound/dsound.h"
+#include "platform/dsound/voice_mixer.h"
 
 namespace platform::audio {
 
-struct Voice;
 
 inline constexpr int kDeviceRate = 44100;
 inline constexpr int kDeviceChannels = 2;
 // Frames per SDL callback: small, so play cursors move between the sound
 // library's refill passes.
 inline constexpr int kCallbackFrames = 512;
+
+// The device's listener: its parameters, and the ones set with
+// DS3D_DEFERRED that wait for CommitDeferredSettings (deferredFields says
+// which, as ListenerField bits).
+struct ListenerState {
+  DS3DLISTENER current;
+  DS3DLISTENER deferred;
+  unsigned deferredFields = 0;
+  ListenerState();
+  Listener ForMixing() const {
+    return {current.vPosition, current.vOrientFront, current.vOrientTop, current.flRolloffFactor};
+  }
+};
+
+enum ListenerField : unsigned {
+  kListenerPosition = 1,
+  kListenerVelocity = 2,
+  kListenerOrientation = 4,
+  kListenerDistanceFactor = 8,
+  kListenerRolloffFactor = 16,
+  kListenerDopplerFactor = 32,
+};
 
 // The SDL audio device (44 100 Hz, stereo, float32) and the list of voices it
 // mixes. One instance, created on first use and never destroyed, so buffers
@@ -39,6 +61,13 @@ class AudioDevice {
   void AddVoice(Voice* voice);
   void RemoveVoice(Voice* voice);
 
+  // The listener that 3-D voices are heard by. The caller holds the mutex.
+  ListenerState& ListenerLocked() { return listener_; }
+  // Applies every voice's deferred 3-D settings; the caller holds the mutex.
+  void CommitDeferredLocked() {
+    for (Voice* voice : voices_) CommitDeferred(*voice);
+  }
+
   // Mixes `frames` interleaved stereo frames into `out` (overwritten). The
   // caller holds the mutex.
   void MixLocked(float* out, int frames);
@@ -56,6 +85,7 @@ class AudioDevice {
 
   std::mutex mutex_;
   std::vector<Voice*> voices_;
+  ListenerState listener_;
   uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
   int users_ = 0;        // touched on the game's thread only
   std::atomic<bool> focused_{true};

@@ -1,4 +1,4 @@
-// The IDirectSound object: cooperative level, buffer creation and duplication, and DirectSoundCreate.
+// The IDirectSound(8) object: cooperative level, buffer creation and duplication, DirectSoundCreate(8).
 #include <atomic>
 
 #include "platform/dsound/audio_device.h"
@@ -11,15 +11,15 @@ namespace {
 
 constexpr GUID kIID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-class DirectSoundObject final : public IDirectSound {
+class DirectSoundObject final : public IDirectSound8 {
  public:
   DirectSoundObject() = default;
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid != kIID_IUnknown && riid != IID_IDirectSound) return E_NOINTERFACE;
-    *object = static_cast<IDirectSound*>(this);
+    if (riid != kIID_IUnknown && riid != IID_IDirectSound && riid != IID_IDirectSound8) return E_NOINTERFACE;
+    *object = static_cast<IDirectSound8*>(this);
     AddRef();
     return S_OK;
   }
@@ -45,7 +45,7 @@ class DirectSoundObject final : public IDirectSound {
     // Any 3-D algorithm is accepted: all of them mix the same way here.
     if (copy.dwFlags & DSBCAPS_PRIMARYBUFFER) {
       if (copy.dwBufferBytes != 0 || copy.lpwfxFormat) return DSERR_INVALIDPARAM;
-      return PrimaryBuffer::Create(buffer);
+      return PrimaryBuffer::Create(copy.dwFlags, buffer);
     }
     return SoundBuffer::Create(copy, buffer);
   }
@@ -93,6 +93,15 @@ HRESULT DirectSoundCreate(LPCGUID /*device*/, LPDIRECTSOUND* directSound, LPUNKN
   *directSound = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
   if (TestMaker()) return TestMaker()(directSound);
+  if (!platform::audio::AudioDevice::Instance().Acquire()) return DSERR_NODRIVER;
+  *directSound = new platform::audio::DirectSoundObject();
+  return DS_OK;
+}
+
+HRESULT DirectSoundCreate8(LPCGUID /*device*/, LPDIRECTSOUND8* directSound, LPUNKNOWN outer) {
+  if (!directSound) return DSERR_INVALIDPARAM;
+  *directSound = nullptr;
+  if (outer) return DSERR_NOAGGREGATION;
   if (!platform::audio::AudioDevice::Instance().Acquire()) return DSERR_NODRIVER;
   *directSound = new platform::audio::DirectSoundObject();
   return DS_OK;

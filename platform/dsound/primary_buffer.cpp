@@ -6,9 +6,9 @@
 
 namespace platform::audio {
 
-HRESULT PrimaryBuffer::Create(IDirectSoundBuffer** buffer) {
+HRESULT PrimaryBuffer::Create(DWORD flags, IDirectSoundBuffer** buffer) {
   if (!AudioDevice::Instance().Acquire()) return DSERR_NODRIVER;
-  *buffer = new PrimaryBuffer();
+  *buffer = new PrimaryBuffer(flags);
   return DS_OK;
 }
 
@@ -17,8 +17,12 @@ PrimaryBuffer::~PrimaryBuffer() { AudioDevice::Instance().Release(); }
 HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (riid != IID_IDirectSoundBuffer) return E_NOINTERFACE;
-  *object = static_cast<IDirectSoundBuffer*>(this);
+  if (riid == IID_IDirectSoundBuffer)
+    *object = static_cast<IDirectSoundBuffer*>(this);
+  else if (riid == IID_IDirectSound3DListener && (flags_ & DSBCAPS_CTRL3D))
+    *object = static_cast<IDirectSound3DListener*>(this);
+  else
+    return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }

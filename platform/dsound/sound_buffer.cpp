@@ -73,6 +73,8 @@ HRESULT SoundBuffer::Duplicate(IDirectSoundBuffer** buffer) {
   shape.playing = false;
   shape.looping = false;
   shape.cursor = 0;
+  shape.notifications.clear();  // a duplicate has none of its own yet
+  shape.deferredPending = false;
   auto* copy = new SoundBuffer(flags_, bytes_, shape);
   copy->parameters_ = parameters_;
   *buffer = copy;
@@ -96,6 +98,8 @@ HRESULT SoundBuffer::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IDirectSoundBuffer*>(this);
   } else if (riid == IID_IDirectSound3DBuffer && (flags_ & DSBCAPS_CTRL3D)) {
     *object = static_cast<IDirectSound3DBuffer*>(this);
+  } else if (riid == IID_IDirectSoundNotify && (flags_ & DSBCAPS_CTRLPOSITIONNOTIFY)) {
+    *object = static_cast<IDirectSoundNotify*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -238,12 +242,44 @@ HRESULT SoundBuffer::SetPan(LONG pan) {
 
 HRESULT SoundBuffer::Stop() {
   std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  const bool wasPlaying = voice_.playing;
   voice_.playing = false;  // the position stays where it is
+  if (wasPlaying) SignalNotifications(voice_, 0, 0, true);
+  return DS_OK;
+}
+
+bool SoundBuffer::CommitDeferredSeen() {
+  // Deferred settings stored here and no longer pending were committed.
+  if (!deferredStored_ || voice_.deferredPending) return false;
+  deferredStored_ = false;
+  return true;
+}
+
+HRESULT SoundBuffer::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {
+  if (count > 0 && !positions) return DSERR_INVALIDPARAM;
+  std::vector<NotifyPoint> points;
+  try {
+    points.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return DSERR_OUTOFMEMORY;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    const DSBPOSITIONNOTIFY& p = positions[i];
+    if (!p.hEventNotify || (p.dwOffset != DSBPN_OFFSETSTOP && p.dwOffset >= bytes_)) return DSERR_INVALIDPARAM;
+    points.push_back({p.dwOffset, p.hEventNotify});
+  }
+  std::sort(points.begin(), points.end(),
+            [](const NotifyPoint& a, const NotifyPoint& b) { return a.offset < b.offset; });
+  std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  if (voice_.playing) return DSERR_INVALIDCALL;
+  voice_.notifications.swap(points);
   return DS_OK;
 }
 
 HRESULT SoundBuffer::GetAllParameters(LPDS3DBUFFER parameters) {
   if (!parameters || parameters->dwSize != sizeof(DS3DBUFFER)) return DSERR_INVALIDPARAM;
+  std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  if (CommitDeferredSeen()) parameters_ = voice_.deferred;
   *parameters = parameters_;
   return DS_OK;
 }
@@ -254,10 +290,17 @@ HRESULT SoundBuffer::SetAllParameters(LPCDS3DBUFFER parameters, DWORD apply) {
   if (!IsFinite(parameters->vPosition) || !IsValidDistance(parameters->flMinDistance) ||
       !IsValidDistance(parameters->flMaxDistance) || parameters->dwMode > DS3DMODE_DISABLE)
     return DSERR_INVALIDPARAM;
-  // Deferred settings wait for a commit on the listener, which nothing makes.
-  if (apply == DS3D_DEFERRED) return DS_OK;
-  parameters_ = *parameters;
   std::lock_guard<std::mutex> lock(AudioDevice::Instance().Mutex());
+  // Deferred settings wait for the listener's CommitDeferredSettings.
+  if (apply == DS3D_DEFERRED) {
+    voice_.deferred = *parameters;
+    voice_.deferredPending = true;
+    deferredStored_ = true;
+    return DS_OK;
+  }
+  // Settings still deferred stay pending and win at the commit.
+  CommitDeferredSeen();
+  parameters_ = *parameters;
   voice_.position = parameters->vPosition;
   voice_.minDistance = parameters->flMinDistance;
   voice_.maxDistance = parameters->flMaxDistance;

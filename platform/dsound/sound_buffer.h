@@ -13,9 +13,10 @@ namespace platform::audio {
 // 16 (signed) bits, 100 to 100 000 samples per second.
 bool IsPlayableFormat(const WAVEFORMATEX& format);
 
-// One secondary buffer. Both interfaces share one reference count; the
-// 3-D interface is handed out only for DSBCAPS_CTRL3D buffers.
-class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer {
+// One secondary buffer. Its interfaces share one reference count; the 3-D
+// interface is handed out only for DSBCAPS_CTRL3D buffers, the notification
+// interface only for DSBCAPS_CTRLPOSITIONNOTIFY ones.
+class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer, public IDirectSoundNotify {
  public:
   // Checks the description (secondary buffers only) and makes a buffer of
   // silence. DSERR_BADFORMAT for a format or size the mixer does not take.
@@ -42,6 +43,11 @@ class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer
   HRESULT GetAllParameters(LPDS3DBUFFER parameters) override;
   HRESULT SetAllParameters(LPCDS3DBUFFER parameters, DWORD apply) override;
 
+  // Replaces the notification points; only while the buffer is stopped
+  // (DSERR_INVALIDCALL otherwise). Offsets below the buffer's size or
+  // DSBPN_OFFSETSTOP, each with an event; a count of 0 removes them all.
+  HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) override;
+
  private:
   SoundBuffer(DWORD flags, DWORD bytes, const Voice& format);
   ~SoundBuffer() override;
@@ -50,11 +56,17 @@ class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer
   DWORD PlayCursorLocked() const;
   DWORD WriteCursorLocked() const;
 
+  // Whether deferred 3-D settings were stored and have since been
+  // committed (then they become the reported ones); the caller holds the
+  // device mutex.
+  bool CommitDeferredSeen();
+
   std::atomic<ULONG> references_{1};
   const DWORD flags_;
   const DWORD bytes_;
   Voice voice_;  // guarded by the device mutex
   DS3DBUFFER parameters_{};
+  bool deferredStored_ = false;  // guarded by the device mutex
 
   // The current Lock: the caller writes into staging_, which Unlock copies in.
   std::vector<uint8_t> staging_;

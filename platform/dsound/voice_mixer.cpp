@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dsound/audio_device.h"
+#include "platform/win32/synchronization.h"
 
 namespace platform::audio {
 
@@ -21,9 +22,12 @@ void PanToGains(LONG pan, float& left, float& right) {
   if (pan < 0) right = VolumeToGain(pan);
 }
 
-void SpatialGains(const D3DVECTOR& position, float minDistance, float maxDistance, float& left, float& right) {
+void SpatialGains(const D3DVECTOR& position, float minDistance, float maxDistance, float& left, float& right,
+                  float rolloff) {
   const float distance = std::sqrt(position.x * position.x + position.y * position.y + position.z * position.z);
-  const float gain = minDistance / std::fmax(minDistance, std::fmin(distance, maxDistance));
+  const float clamped = std::fmax(minDistance, std::fmin(distance, maxDistance));
+  const float gain = rolloff == 1.0f ? minDistance / clamped
+                                     : minDistance / (minDistance + rolloff * (clamped - minDistance));
   left = gain;
   right = gain;
   if (distance <= 0.0f) return;
@@ -31,6 +35,46 @@ void SpatialGains(const D3DVECTOR& position, float minDistance, float maxDistanc
   const float farScale = (1.0f - std::fabs(side)) + 0.25f * std::fabs(side);
   if (side > 0.0f) left *= farScale;
   if (side < 0.0f) right *= farScale;
+}
+
+D3DVECTOR ToListenerSpace(const Listener& listener, const D3DVECTOR& position) {
+  auto dot = [](const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  auto normal = [&](D3DVECTOR v) {
+    const float length = std::sqrt(dot(v, v));
+    if (length > 0.0f) v = {v.x / length, v.y / length, v.z / length};
+    return v;
+  };
+  const D3DVECTOR front = normal(listener.front);
+  // The top vector is made perpendicular to the front one.
+  const float along = dot(listener.top, front);
+  const D3DVECTOR top = normal({listener.top.x - along * front.x, listener.top.y - along * front.y,
+                                listener.top.z - along * front.z});
+  // Left-handed, as Direct3D: right = top x front.
+  const D3DVECTOR right = {top.y * front.z - top.z * front.y, top.z * front.x - top.x * front.z,
+                           top.x * front.y - top.y * front.x};
+  const D3DVECTOR relative = {position.x - listener.position.x, position.y - listener.position.y,
+                              position.z - listener.position.z};
+  return {dot(relative, right), dot(relative, top), dot(relative, front)};
+}
+
+bool CommitDeferred(Voice& voice) {
+  if (!voice.deferredPending) return false;
+  voice.position = voice.deferred.vPosition;
+  voice.minDistance = voice.deferred.flMinDistance;
+  voice.maxDistance = voice.deferred.flMaxDistance;
+  voice.mode = voice.deferred.dwMode;
+  voice.deferredPending = false;
+  return true;
+}
+
+void SignalNotifications(const Voice& voice, uint64_t from, uint64_t to, bool stopped) {
+  for (const NotifyPoint& point : voice.notifications) {
+    if (point.offset == DSBPN_OFFSETSTOP) {
+      if (stopped) SetEvent(point.event);
+    } else if (point.offset >= from && point.offset < to) {
+      SetEvent(point.event);
+    }
+  }
 }
 
 uint64_t StepForRate(uint32_t rate) { return (static_cast<uint64_t>(rate) << 32) / kDeviceRate; }
@@ -92,8 +136,36 @@ void MixTyped(Voice& voice, float* out, int frames, float gainLeft, float gainRi
 
 }  // namespace
 
-void MixVoice(Voice& voice, float* out, int frames, float masterGain) {
+namespace {
+
+// Sets the events of what one mix played: the cursor went from `before` to
+// the voice's cursor, having advanced `advance` (32.32 frames) unless it
+// stopped at the end.
+void NotifyPlayed(const Voice& voice, uint64_t before, uint64_t advance) {
+  if (voice.notifications.empty()) return;
+  const uint64_t block = voice.blockAlign;
+  const uint64_t from = (before >> 32) * block;
+  if (!voice.playing) {  // a one-shot buffer played to its end
+    SignalNotifications(voice, from, UINT64_MAX, true);
+    return;
+  }
+  const uint64_t to = (voice.cursor >> 32) * block;
+  const uint64_t framesPassed = ((before & 0xFFFFFFFFu) + advance) >> 32;
+  if (framesPassed >= voice.frames) {
+    SignalNotifications(voice, 0, UINT64_MAX, false);  // a whole lap or more
+  } else if (to >= from) {
+    SignalNotifications(voice, from, to, false);
+  } else {  // wrapped round the end
+    SignalNotifications(voice, from, UINT64_MAX, false);
+    SignalNotifications(voice, 0, to, false);
+  }
+}
+
+}  // namespace
+
+void MixVoice(Voice& voice, float* out, int frames, float masterGain, const Listener& listener) {
   if (!voice.playing || voice.frames == 0 || !voice.data) return;
+  const uint64_t before = voice.cursor;
   float left = masterGain * voice.volumeGain * voice.panLeft;
   float right = masterGain * voice.volumeGain * voice.panRight;
   bool downmix = false;
@@ -101,7 +173,9 @@ void MixVoice(Voice& voice, float* out, int frames, float masterGain) {
     // The default listener sits at the origin, so head-relative and normal
     // positions are heard the same.
     float spatialLeft, spatialRight;
-    SpatialGains(voice.position, voice.minDistance, voice.maxDistance, spatialLeft, spatialRight);
+    const D3DVECTOR heard =
+        voice.mode == DS3DMODE_HEADRELATIVE ? voice.position : ToListenerSpace(listener, voice.position);
+    SpatialGains(heard, voice.minDistance, voice.maxDistance, spatialLeft, spatialRight, listener.rolloff);
     left *= spatialLeft;
     right *= spatialRight;
     downmix = voice.channels == 2;
@@ -117,6 +191,7 @@ void MixVoice(Voice& voice, float* out, int frames, float masterGain) {
     else
       MixTyped<16, 2>(voice, out, frames, left, right, downmix);
   }
+  NotifyPlayed(voice, before, voice.step * static_cast<uint64_t>(frames));
 }
 
 }  // namespace platform::audio

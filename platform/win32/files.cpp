@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/paths.h"
+#include "platform/win32/synchronization.h"
 
 namespace {
 
@@ -120,7 +121,10 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+int platform::FileDescriptorOf(HANDLE file) { return DescriptorOf(file); }
+
 BOOL CloseHandle(HANDLE object) {
+  if (platform::CloseSyncObject(object)) return TRUE;
   const int fd = DescriptorOf(object);
   if (fd < 0) return FALSE;
   OpenDescriptors().erase(fd);

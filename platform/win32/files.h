@@ -60,8 +60,14 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
 // INVALID_FILE_SIZE for a handle that is not an open file.
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 
-// Closes a file opened by CreateFileA. FALSE for any other handle.
+// Closes a file opened by CreateFileA, or an event or mutex. FALSE for any
+// other handle.
 BOOL CloseHandle(HANDLE object);
+
+namespace platform {
+// The descriptor behind a handle from CreateFileA, or -1.
+int FileDescriptorOf(HANDLE file);
+}  // namespace platform
 
 // The full path of fileName, worked out lexically: the working directory
 // (unless the name starts with a separator) joined with the name, '\' and

@@ -124,9 +124,11 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (UseVirtualCursor()) SDL_SetRelativeMouseMode(SDL_TRUE);
       NotifyFocusChanged(true);
+      QueueMessage(hwnd, WM_SETFOCUS, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       NotifyFocusChanged(false);
+      QueueMessage(hwnd, WM_KILLFOCUS, 0, 0);
       break;
     default:
       break;

@@ -99,7 +99,14 @@
 // Show commands.
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
 // SetWindowPos.
@@ -124,6 +131,7 @@
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
+#define NULL_BRUSH 5
 
 // Calling-convention markers of the Windows declarations; empty here.
 #ifndef CALLBACK
@@ -179,6 +187,14 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
+// Shows, hides, minimises or maximises the window by the show command;
+// whether it was visible before. A shown window gets a paint.
+BOOL ShowWindow(HWND hwnd, int showCommand);
+// Sends WM_PAINT at once when a paint is pending for the window.
+BOOL UpdateWindow(HWND hwnd);
+// Marks the window for a paint (the whole client area, whatever the rectangle).
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL IsWindowVisible(HWND hwnd);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);

@@ -62,8 +62,8 @@ FacadeState& State() {
   return *state;
 }
 
-// A problem with the data or the settings: always shown on stderr, and
-// written to the log when one is attached.
+// A problem with the data or the settings: written to the log when one is
+// attached (whose debug output reaches stderr), else shown on stderr.
 void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Warn(const char* format, ...) {
   char text[512];
@@ -71,8 +71,10 @@ void Warn(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::fputs(text, stderr);
-  LogPrintf("%s", text);
+  if (ProcessLog())
+    LogPrintf("%s", text);
+  else
+    std::fputs(text, stderr);
 }
 
 SampleEntry& EntryOf(const std::string& name) {

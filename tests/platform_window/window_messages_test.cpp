@@ -775,12 +775,14 @@ TEST_F(WindowTest, FocusChangesReachTheFocusListeners) {
   added = true;
   Drain();  // the window system's own focus changes for the new window
   FocusLog().clear();
+  platform::test::RecordedMessages().clear();
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_LOST);
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_FOCUS_GAINED);
   DispatchWaitingMessages();
   EXPECT_EQ(FocusLog(), (std::vector<bool>{false, true}));
-  // No message is sent for focus.
-  EXPECT_TRUE(Only({WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE, WM_ACTIVATEAPP}).empty());
+  // The window hears of it too, in the same order; no activation messages.
+  EXPECT_EQ(Kinds(Only({WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE, WM_ACTIVATEAPP})),
+            (std::vector<UINT>{WM_KILLFOCUS, WM_SETFOCUS}));
 }
 
 // --- Message boxes --------------------------------------------------------------------

@@ -216,12 +216,14 @@ TEST_F(Facade, TheLogReceivesTheFacadeTextsWordForWord) {
   WriteText("korvash.ini", "[Sound]\r\npath=gone/\r\nmusic=Music.PCM\r\n");
   testing::internal::CaptureStderr();
   SoundInit();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sound: Cannot open header file\nSound: Cannot open sound file\n");
-  EXPECT_EQ(logged(),
-            "Sound: Initialized. Path=`gone/`\n"
-            "Sound: Cannot open header file\n"
-            "Sound: Cannot open sound file\n"
-            "Sound: Loading music music.pcm\n");
+  // With a log attached, its debug output is what the player sees on stderr.
+  const std::string noArchiveText =
+      "Sound: Initialized. Path=`gone/`\n"
+      "Sound: Cannot open header file\n"
+      "Sound: Cannot open sound file\n"
+      "Sound: Loading music music.pcm\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), noArchiveText);
+  EXPECT_EQ(logged(), noArchiveText);
   SoundResetForTest();
 
   // The archive: a sample of one variant, one of three, one not in it, and the shutdown.
@@ -232,8 +234,9 @@ TEST_F(Facade, TheLogReceivesTheFacadeTextsWordForWord) {
   SoundLoadSample("limon");
   SoundLoadSample("nothing");
   SoundDone();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SOUND : Cannot load nothing\n");
+  const std::string shown = testing::internal::GetCapturedStderr();
   const std::string text = logged();
+  EXPECT_EQ(shown, text);
   const std::string address = "[0-9a-f]{8,16}";
   const std::regex expected(
       "Sound: Initialized\\. Path=``\n"
@@ -247,6 +250,14 @@ TEST_F(Facade, TheLogReceivesTheFacadeTextsWordForWord) {
       "SOUND : Cannot load nothing\n"
       "Sound: Uninitialized\\.\n");
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
+
+  // Without a log only the problems reach stderr, each once.
+  SetProcessLog(nullptr);
+  WriteText("korvash.ini", "[Sound]\r\npath=gone/\r\n");
+  testing::internal::CaptureStderr();
+  SoundInit();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sound: Cannot open header file\nSound: Cannot open sound file\n");
+  SoundResetForTest();
 }
 
 TEST_F(Facade, OnlyTheFirstVariantPlaysAndCopiesAreIndependent) {

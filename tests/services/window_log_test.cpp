@@ -26,7 +26,7 @@ TEST(YWindow, StartsAsAnActive200By200PopupAndIsTheCurrentRecord) {
     EXPECT_EQ(record.style, 0x80000000u);
     EXPECT_STREQ(record.caption, "Just a simple QUARN window :-)");
     EXPECT_STREQ(record.windowClass.className, "QUARNCLASS");
-    // A window of its own is not made here.
+    // Without the video system no window of its own can be made.
     EXPECT_EQ(record.Create(1), 0);
   }
   // A deleted record is no longer reachable.
