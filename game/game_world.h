@@ -48,6 +48,16 @@ class GameWorld {
   HRESULT UpdateAndRender(IDirect3DDevice8* device, float time, float elapsed, RECT client, float cursorX,
                           float cursorY, DisplayModeSize displayMode);
 
+  // The game-over push-back goes on while the ray distance is above the first one / 1.3.
+  bool PushBackRunning() const;
+  // After the game has ended: the scene and the HUD are drawn while the
+  // push-back runs or once the glare has passed 500 of its 800.
+  bool SceneShowsAfterGame() const;
+  // Orders the smoke particles farthest from the eye first.
+  void SortSmoke();
+  // The credit line at the bottom left and the logo at the bottom right, scaled by width / 1280.
+  void DrawCreditLineAndLogo(float width, float height);
+
   Scene* scene = nullptr;  // owned; never deleted
   MenuScreen menu;
   BYTE paused = 0;
@@ -75,4 +85,11 @@ class GameWorld {
   BYTE firstHitTaken = 0;
   ScreenSprite* logo = nullptr;        // "Logo.tga"; owned; never deleted
   ScreenSprite* creditLine = nullptr;  // "Copyright_1.tga"; owned; never deleted
+  // The camera frame's combined matrix and the locomotive frame's local
+  // matrix as last found; they stay as they were in a frame whose model
+  // lacks the frame (identity until found).
+  D3DXMATRIX cameraFrame = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                      0.0f, 0.0f, 1.0f);
+  D3DXMATRIX locomotiveFrame = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                                          0.0f, 0.0f, 0.0f, 1.0f);
 };
