@@ -133,8 +133,7 @@ class Scene {
   float lastActivationTime = 0.0f;    // when a shooting target last came on
   AnimatedModel* fishModel = nullptr;  // "fish.x"
 
-  // Sort buffers of the effect pass, kept between frames so that sorting
-  // allocates only when more entries are alive than ever before.
+  // Sort buffer of the explosions and smoke particles, kept between frames so
+  // that sorting allocates only when more entries are alive than ever before.
   std::vector<DepthSortRecord> depthSortBuffer;
-  std::vector<PlacedEffectEntry> ricochetSortBuffer;
 };

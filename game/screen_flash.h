@@ -32,4 +32,14 @@ class ScreenFlash {
   float height = 0.0f;
   float timer = 0.0f;  // timer given to the last timed renderer
   BYTE brightness = 0;  // grey level computed by the last timed renderer
+
+ private:
+  // Writes the four corners in the colour; false without a buffer.
+  bool WriteRectangle(DWORD colour);
+  // Draws the rectangle in the colour with the blend factors and sets the
+  // fixed states back.
+  void Draw(IDirect3DDevice8* device, DWORD colour, DWORD sourceBlend, DWORD destinationBlend);
+  static BYTE BurstGrey(float t);
+  static BYTE GlareGrey(float t);
+  static BYTE FadeGrey(float t);
 };

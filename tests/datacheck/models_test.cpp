@@ -175,11 +175,13 @@ TEST_F(GameModels, StaticMeshesHaveTheBoundsTheGameRelies) {
     float centreTolerance, radiusLow, radiusHigh;
     bool byBox;  // measured by the bounding box rather than the game's bounding sphere
   };
-  // The sky surrounds the playfield (its sphere's vertex centroid is not used, so its box is measured); the
-  // left bullet's bounding sphere gives every bullet's ray: its centre sets the direction and reach, its radius
+  // The sky surrounds the playfield: its box, and the bounding sphere the loader computes from its vertices
+  // (a vertex repeated at the poles or along a seam pulls that centre away), are centred on it. The left
+  // bullet's bounding sphere gives every bullet's ray: its centre sets the direction and reach, its radius
   // the step.
   const Case cases[] = {
       {"nebo.x", {0, 400, 0}, 5.0f, 650.0f, 750.0f, true},
+      {"nebo.x", {0, 400, 0}, 0.5f, 690.0f, 710.0f, false},
       {"patron_l.x", {-0.19f, -0.328f, -4.35f}, 0.05f, 0.08f, 0.12f, false},
       {"patron_r.x", {0.19f, -0.328f, -4.35f}, 0.05f, 0.08f, 0.12f, false},
   };
@@ -396,11 +398,14 @@ TEST_F(GameModels, TargetsAppearFromAndVanishIntoNothing) {
 TEST_F(GameModels, TargetsThrowFromTheirHandsReachingTowardTheGun) {
   // The throw points sit in the arms' frame; at each throw (the first with the type 0 point, the second with
   // type 1) the pip starts at the hand reaching forward, well in front of the body, which faces +z, and within
-  // the figure's width.
+  // the figure's width. The figure's +x shows on the viewer's right: the type 0 point is the viewer's left hand
+  // and throws from the left side, leading the other hand; type 1 is the right hand on the right side.
+  const D3DXVECTOR3 left(-0.29f, 0.35f, 1.205f), right(0.29f, 0.35f, 1.205f);
   const struct {
     float ticks;
-    D3DXVECTOR3 point;
-  } throws[] = {{24349, {-0.29f, 0.35f, 1.205f}}, {25078, {0.29f, 0.35f, 1.205f}}};
+    D3DXVECTOR3 point, other;
+    float side;
+  } throws[] = {{24349, left, right, -1.0f}, {25078, right, left, 1.0f}};
   for (const std::string file : {"limon1.x", "limon_l.x", "limon_r.x"}) {
     SCOPED_TRACE(file);
     auto model = LoadModel(file);
@@ -409,12 +414,15 @@ TEST_F(GameModels, TargetsThrowFromTheirHandsReachingTowardTheGun) {
     for (const auto& t : throws) {
       model->SetAnimationTime(t.ticks);
       model->UpdateMatrices();
-      D3DXVECTOR3 at;
+      D3DXVECTOR3 at, other;
       D3DXVec3TransformCoord(&at, &t.point, &arms->combinedMatrix);
+      D3DXVec3TransformCoord(&other, &t.other, &arms->combinedMatrix);
       EXPECT_GT(at.z, 0.4f) << "at " << t.ticks << " the pip starts inside or behind the body";
       EXPECT_GT(at.y, 0.1f) << "at " << t.ticks;
       EXPECT_LT(at.y, 1.6f) << "at " << t.ticks;
       EXPECT_LT(std::fabs(at.x), 0.6f) << "at " << t.ticks;
+      EXPECT_GT(at.x * t.side, 0.05f) << "at " << t.ticks << " the throwing hand is on the other side of the body";
+      EXPECT_GT(at.z, other.z) << "at " << t.ticks << " the throwing hand does not lead";
     }
   }
 }

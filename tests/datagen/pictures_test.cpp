@@ -1,5 +1,8 @@
 // The pictures: TGA layout, sizes the game draws them at, and alpha (opaque, cut, billboard borders).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,34 @@ TEST(Pictures, SmokeIsA24BitPuffOnBlack) {
         for (auto [x, y] : {std::pair{i, 0}, std::pair{i, h - 1}, std::pair{0, i}, std::pair{w - 1, i}})
             EXPECT_EQ(px(x, y)[0] + px(x, y)[1] + px(x, y)[2], 0);
     EXPECT_GT(px(w / 2, h / 2)[1], 100);
+}
+
+// The waterfall's texture repeats along the falling sheet and slides down it: the rows across the wrap (last
+// row, then first row) must differ no more than neighbouring rows inside the picture, and likewise the columns.
+TEST(Pictures, TheWaterfallRepeatsWithoutASeam) {
+    Tga t;
+    std::string why;
+    ASSERT_TRUE(ReadTga(ReadData("Textures/vodopad.tga"), t, why)) << why;
+    ASSERT_GE(t.w, 2);
+    ASSERT_GE(t.h, 2);
+    auto px = [&t](int x, int y, int c) { return static_cast<int>(t.bgra[(static_cast<size_t>(y) * t.w + x) * 4 + c]); };
+    auto rowStep = [&](int y0, int y1) {
+        double sum = 0;
+        for (int x = 0; x < t.w; ++x)
+            for (int c = 0; c < 4; ++c) sum += std::abs(px(x, y0, c) - px(x, y1, c));
+        return sum / (t.w * 4.0);
+    };
+    auto columnStep = [&](int x0, int x1) {
+        double sum = 0;
+        for (int y = 0; y < t.h; ++y)
+            for (int c = 0; c < 4; ++c) sum += std::abs(px(x0, y, c) - px(x1, y, c));
+        return sum / (t.h * 4.0);
+    };
+    double rows = 0, columns = 0;
+    for (int y = 0; y + 1 < t.h; ++y) rows = std::max(rows, rowStep(y, y + 1));
+    for (int x = 0; x + 1 < t.w; ++x) columns = std::max(columns, columnStep(x, x + 1));
+    EXPECT_LE(rowStep(t.h - 1, 0), rows) << "a seam where the picture repeats down the fall";
+    EXPECT_LE(columnStep(t.w - 1, 0), columns) << "a seam where the picture repeats across the fall";
 }
 
 }  // namespace

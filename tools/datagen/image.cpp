@@ -31,18 +31,18 @@ float Hash2(int x, int y, uint32_t seed) {
     return (h & 0xFFFFFF) / 16777215.0f;
 }
 
-static float NoiseAt(float x, float y, int period, uint32_t seed) {
+static float NoiseAt(float x, float y, int periodX, int periodY, uint32_t seed) {
     int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
     float fx = x - xi, fy = y - yi;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    auto wrap = [period](int v) { return period > 0 ? ((v % period) + period) % period : v; };
-    int x0 = wrap(xi), x1 = wrap(xi + 1), y0 = wrap(yi), y1 = wrap(yi + 1);
+    auto wrap = [](int v, int period) { return period > 0 ? ((v % period) + period) % period : v; };
+    int x0 = wrap(xi, periodX), x1 = wrap(xi + 1, periodX), y0 = wrap(yi, periodY), y1 = wrap(yi + 1, periodY);
     float a = Hash2(x0, y0, seed), b = Hash2(x1, y0, seed), c = Hash2(x0, y1, seed), d = Hash2(x1, y1, seed);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
-float ValueNoise(float x, float y, uint32_t seed) { return NoiseAt(x, y, 0, seed); }
+float ValueNoise(float x, float y, uint32_t seed) { return NoiseAt(x, y, 0, 0, seed); }
 
 float Fbm(float x, float y, uint32_t seed, int octaves) {
     float sum = 0, amp = 0.5f, norm = 0;
@@ -56,7 +56,25 @@ float Fbm(float x, float y, uint32_t seed, int octaves) {
     return sum / norm;
 }
 
-float TileNoise(float x, float y, int period, uint32_t seed) { return NoiseAt(x, y, period, seed); }
+float TileNoise(float x, float y, int period, uint32_t seed) { return NoiseAt(x, y, period, period, seed); }
+
+float TileNoise2(float x, float y, int periodX, int periodY, uint32_t seed) {
+    return NoiseAt(x, y, periodX, periodY, seed);
+}
+
+float TileFbm2(float x, float y, int periodX, int periodY, uint32_t seed, int octaves) {
+    float sum = 0, amp = 0.5f, norm = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amp * TileNoise2(x, y, periodX, periodY, seed + i * 101);
+        norm += amp;
+        x *= 2;
+        y *= 2;
+        periodX *= 2;
+        periodY *= 2;
+        amp *= 0.5f;
+    }
+    return sum / norm;
+}
 
 float TileFbm(float x, float y, int period, uint32_t seed, int octaves) {
     float sum = 0, amp = 0.5f, norm = 0;

@@ -26,6 +26,9 @@ float Fbm(float x, float y, uint32_t seed, int octaves = 4);
 // Value noise that wraps with the given integer period (for tiling textures).
 float TileNoise(float x, float y, int period, uint32_t seed);
 float TileFbm(float x, float y, int period, uint32_t seed, int octaves = 4);
+// The same with separate periods along x and y, for pictures that repeat at a different rate each way.
+float TileNoise2(float x, float y, int periodX, int periodY, uint32_t seed);
+float TileFbm2(float x, float y, int periodX, int periodY, uint32_t seed, int octaves = 4);
 
 class Image {
 public:

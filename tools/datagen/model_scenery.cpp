@@ -478,18 +478,29 @@ std::string SkyModel() {
     const float r = 700;
     const int seg = 32, rings = 16;
     int mi = m.MaterialIndex(sky);
-    for (int j = 0; j <= rings; ++j)
-        for (int i = 0; i <= seg; ++i) {
-            float phi = j * kPi / rings, th = i * 2 * kPi / seg;
-            V3 unit{std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th)};
-            m.AddVertex(c + unit * r, unit * -1, static_cast<float>(i) / seg, static_cast<float>(j) / rings);
-        }
+    // Each pole is one vertex and each ring closes on its own first vertex, so the vertices lie
+    // symmetrically about the centre and their mean (the bounding-sphere centre) is the centre.
+    auto add = [&](int j, int i) {
+        float phi = j * kPi / rings, th = i * 2 * kPi / seg;
+        V3 unit = (j == 0 || j == rings) ? V3{0, j == 0 ? 1.0f : -1.0f, 0}
+                                         : V3{std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th)};
+        m.AddVertex(c + unit * r, unit * -1, static_cast<float>(i) / seg, static_cast<float>(j) / rings);
+    };
+    add(0, 0);
+    for (int j = 1; j < rings; ++j)
+        for (int i = 0; i < seg; ++i) add(j, i);
+    add(rings, 0);
+    auto index = [&](int j, int i) -> uint32_t {
+        if (j == 0) return 0;
+        if (j == rings) return 1 + (rings - 1) * seg;
+        return 1 + (j - 1) * seg + (i % seg);
+    };
     for (int j = 0; j < rings; ++j)
         for (int i = 0; i < seg; ++i) {
-            uint32_t a = j * (seg + 1) + i, b = a + 1, d = a + seg + 1, e = d + 1;
+            uint32_t a = index(j, i), b = index(j, i + 1), d = index(j + 1, i), e = index(j + 1, i + 1);
             auto tri = [&](uint32_t p, uint32_t q, uint32_t s) {
+                if (p == q || q == s || p == s) return;
                 V3 n = Cross(m.pos[q] - m.pos[p], m.pos[s] - m.pos[p]);
-                if (Length(n) < 1e-3f) return;
                 V3 inward = c - (m.pos[p] + m.pos[q] + m.pos[s]) * (1.0f / 3);
                 if (Dot(n, inward) >= 0)
                     m.AddTriangle(p, q, s, mi);

@@ -11,6 +11,7 @@ namespace {
 constexpr float kDeg = kPi / 180;
 constexpr float kArmScale = 0.5f;         // the arms frame is authored at twice the figure's scale
 constexpr float kShoulderY = 0.62f;       // the arms' pivot above the base
+constexpr float kHandZ = 1.205f;          // the hands' depth in the arms frame, in front of the shoulders
 
 float Ease(float a, float b, float t) { return a + (b - a) * Smooth(0, 1, t); }
 
@@ -66,9 +67,11 @@ datagen::Mat BodyMatrix(const Pose& p) {
            Translation({0, p.lift, 0});
 }
 
+// The throwing twist turns the arms about a pivot level with the hands, so the throwing hand reaches
+// forward on its own side (the viewer's left hand on the viewer's left) instead of swinging across the body.
 datagen::Mat ArmsMatrix(const Pose& p) {
-    return Scaling({kArmScale, kArmScale, kArmScale}) * RotationX(p.arm * kDeg) * RotationY(p.twist * kDeg) *
-           Translation({0, kShoulderY, 0}) * BodyMatrix(p);
+    return Scaling({kArmScale, kArmScale, kArmScale}) * RotationX(p.arm * kDeg) * Translation({0, 0, -kHandZ}) *
+           RotationY(p.twist * kDeg) * Translation({0, 0, kHandZ}) * Translation({0, kShoulderY, 0}) * BodyMatrix(p);
 }
 
 Material Skin(int variant) {
@@ -128,7 +131,7 @@ Mesh Arms() {
     Material sleeve = Surface(Hex(0x303030)), glove = Surface(Hex(0xF8F8F0));
     glove.emissive = Hex(0x202020);
     for (float side : {-1.0f, 1.0f}) {
-        V3 shoulder{side * 0.86f, 0, 0}, elbow{side * 0.62f, 0.1f, 0.62f}, hand{side * 0.29f, 0.35f, 1.205f};
+        V3 shoulder{side * 0.86f, 0, 0}, elbow{side * 0.62f, 0.1f, 0.62f}, hand{side * 0.29f, 0.35f, kHandZ};
         m.AddCylinder(shoulder, elbow, 0.08f, 0.08f, 6, sleeve, true);
         m.AddCylinder(elbow, hand, 0.08f, 0.07f, 6, sleeve, true);
         m.AddEllipsoid(hand, {0.22f, 0.2f, 0.2f}, 8, 5, glove);

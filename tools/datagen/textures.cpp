@@ -82,8 +82,10 @@ Image Waterfall() {
     Image img(128, 512);
     img.Fill([](float x, float y) {
         float u = x / 128, v = y / 512;
-        float streak = TileFbm(u * 16, v * 2, 16, 451, 4);
-        float fine = TileNoise(u * 64, v * 16, 64, 453);
+        // Both noises repeat once across and once down the picture, so the sheet shows no seam
+        // where the texture repeats along the fall.
+        float streak = TileFbm2(u * 16, v * 2, 16, 2, 451, 4);
+        float fine = TileNoise2(u * 64, v * 16, 64, 16, 453);
         Color c = Mix(Hex(0x9CCDE0), Hex(0xFFFFFF), Smooth(0.35f, 0.75f, streak * 0.7f + fine * 0.3f));
         c.a = 0.55f + 0.4f * streak;
         return c;
