@@ -1,5 +1,7 @@
-// The one routine every file open of the program goes through: path mapping and regular-file opens.
+// The one routine every file open of the program goes through: path mapping, regular-file opens, atomic replacement.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,5 +27,12 @@ int OpenFile(const char* path, int flags, int mode = 0644);
 // Reads a whole regular file through OpenFile. Fails (false) when the file
 // is missing, unreadable or larger than maxBytes.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes);
+
+// Replaces the file at target (a path already mapped for creation) with
+// text, atomically: the text goes to a new file in the same folder, which is
+// flushed to disk and renamed over target. keepMode, when given, becomes the
+// new file's permissions. On failure the old file is left as it was, the
+// temporary file is removed, errno tells why and false is returned.
+bool ReplaceFile(const std::string& target, const std::string& text, const mode_t* keepMode);
 
 }  // namespace platform

@@ -160,45 +160,6 @@ bool LookUp(const char* section, const char* key, const char* fileName, std::str
   return true;
 }
 
-// Writes text to a new file beside target and renames it over target. The
-// new file gets keepMode when given, else the default permissions.
-bool ReplaceFile(const std::string& target, const std::string& text, const mode_t* keepMode) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  static unsigned serial = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + base + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-    fd = platform::OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, keepMode ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = !keepMode || ::fchmod(fd, *keepMode) == 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, DWORD resultSize,
@@ -259,5 +220,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (!text.empty() && text.back() != '\n' && text != "\xEF\xBB\xBF") text += "\r\n";
     text.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
   }
-  return ReplaceFile(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
+  return platform::ReplaceFile(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
 }

@@ -1,0 +1,126 @@
+// TopScores: reading and writing "score.top", one "score name" pair per line.
+#include "game/screens/top_scores.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "assets/resource_path.h"
+#include "platform/win32/paths.h"
+
+namespace {
+
+constexpr int kSavedEntries = 15;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads "score.top" pairs from text: a decimal number (optionally signed,
+// within 32 bits), white space, then a name running to the next white space.
+class PairReader {
+ public:
+  explicit PairReader(std::string_view text) : text_(text) {}
+
+  // The next pair; false at the end of the text or at the first token that
+  // does not read as the pair's part.
+  bool Next(int32_t& score, std::string& name) {
+    SkipSpace();
+    size_t p = pos_;
+    bool negative = false;
+    if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+    const size_t digits = p;
+    int64_t value = 0;
+    for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p) {
+      value = value * 10 + (text_[p] - '0');
+      if (value > int64_t{INT32_MAX} + 1) return false;  // out of range: unreadable
+    }
+    if (p == digits) return false;
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return false;
+    pos_ = p;
+    SkipSpace();
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
+    if (pos_ == start) return false;
+    score = static_cast<int32_t>(value);
+    name.assign(text_.substr(start, pos_ - start));
+    return true;
+  }
+
+ private:
+  void SkipSpace() {
+    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+// The whole file; false when it is there but cannot be read (missing is
+// true with `missing` set).
+bool ReadScoreFile(const std::string& path, std::string& text, bool& missing) {
+  missing = false;
+  const int fd = platform::OpenFile(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    return missing;
+  }
+  char chunk[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      text.clear();
+      return false;
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+void TopScores::Load() {
+  const std::string path = ResolveResourcePath("score.top");
+  std::string text;
+  bool missing = false;
+  if (!ReadScoreFile(path, text, missing)) {
+    // Saving over a file we could not read would lose it.
+    fileUnreadable = true;
+    return;
+  }
+  PairReader reader(text);
+  int32_t score = 0;
+  std::string name;
+  while (reader.Next(score, name)) entries.insert({score, name});
+}
+
+void TopScores::Save() {
+  const std::string path = ResolveResourcePath("score.top");
+  if (fileUnreadable) {
+    std::fprintf(stderr, "score.top exists but cannot be read; not overwritten\n");
+    return;
+  }
+  std::string text;
+  int written = 0;
+  for (const auto& [score, name] : entries) {
+    if (written++ == kSavedEntries) break;
+    // An entry whose player has not finished typing keeps the default name.
+    text += std::to_string(score) + " " + (name.empty() ? std::string("someone") : name) + "\r\n";
+  }
+  const std::string target = platform::MapPath(path.c_str(), true);
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  const mode_t mode = old.st_mode & 07777;
+  if (!platform::ReplaceFile(target, text, exists ? &mode : nullptr))
+    std::fprintf(stderr, "score.top: cannot be saved (%s); the previous table is kept\n", std::strerror(errno));
+}
