@@ -38,4 +38,15 @@ class ScoreDisplay {
   int score = 0;
   int shownCounter = 0;  // the counter whose digits are restored on the device
   int counter = 0;
+
+ private:
+  // The slot of a digit character; null for any other character.
+  DigitSlot* SlotOf(char c);
+  void RestoreDigitsOf(int value);
+  void ReleaseDigitsOf(int value);
+  // When the value has changed from the shown one: releases the shown
+  // value's digits, restores the new value's and records it as shown.
+  void ExchangeDigits(int value, int& shown);
+  // Draws the value's digits from firstX, centred on y, scaled by s.
+  void DrawDigits(int value, float firstX, float y, float s);
 };
