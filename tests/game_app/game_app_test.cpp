@@ -639,7 +639,6 @@ TEST_F(GameAppSwitchTest, AnExitBoxInsideTheModeRequestEndsTheFrameWithoutTheDev
   ASSERT_FALSE(app->isWindowed);
   d3d.lastDevice->resetResult = E_FAIL;
   options->displayModeChanged = 1;
-  const int viewsBefore = 0;
   EXPECT_EQ(app->UpdateFrame(), E_FAIL);
   EXPECT_EQ(app->device, nullptr);
   EXPECT_TRUE(app->closing);
@@ -650,17 +649,25 @@ TEST_F(GameAppSwitchTest, AnExitBoxInsideTheModeRequestEndsTheFrameWithoutTheDev
   EXPECT_NE(ReadFile("score.top").find("33 someone\r\n"), std::string::npos);
   // The next frame of the loop draws nothing.
   EXPECT_EQ(app->RenderAndPresent(), S_OK);
-  (void)viewsBefore;
 }
 
 TEST_F(GameAppSwitchTest, AFallBackToAWindowedDeviceAfterTheStartKeepsTheGameRunning) {
   CreateDevice(0);
   ASSERT_EQ(app->SwitchFullscreen(), S_OK);
   FakeDevice* first = d3d.lastDevice;
+  ScreenSprite* const loading = app->loadingPicture;
+  ScreenSprite* const firstSlide = app->slides[0];
+  ScreenSprite* const lastSlide = app->slides[4];
+  ASSERT_NE(loading, nullptr);
   first->resetResult = E_FAIL;
   options->fullscreenChanged = 1;
   EXPECT_EQ(app->UpdateFrame(), S_OK);
   ASSERT_NE(app->device, nullptr);
+  // The new device loads the same six start-up pictures again; none is made twice.
+  EXPECT_EQ(app->loadingPicture, loading);
+  EXPECT_EQ(app->slides[0], firstSlide);
+  EXPECT_EQ(app->slides[4], lastSlide);
+  EXPECT_EQ(app->slides[4]->device, app->device);
   EXPECT_NE(d3d.lastDevice, first);
   EXPECT_TRUE(app->isWindowed);
   EXPECT_TRUE(boxes.empty());
