@@ -80,8 +80,10 @@ class GameProcess {
         dup2(fd, STDERR_FILENO);
       }
       if (chdir(folder.c_str()) != 0) _exit(126);
-      char* argv[] = {const_cast<char*>(KORVASH_PROGRAM), nullptr};
-      execve(KORVASH_PROGRAM, argv, envp.data());
+      // KORVASH_GAME may name another build of the program (the Release one for a whole game to the end).
+      const char* program = std::getenv("KORVASH_GAME") != nullptr ? std::getenv("KORVASH_GAME") : KORVASH_PROGRAM;
+      char* argv[] = {const_cast<char*>(program), nullptr};
+      execve(program, argv, envp.data());
       _exit(127);
     }
   }
@@ -381,7 +383,14 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
     // The counter runs down to 0 (this takes many minutes: a projectile only
     // counts when a frame shows it at the gun), the glare and the name entry.
     const Picture header = Load("top_scores_up.tga");
-    ASSERT_TRUE(WaitFor([&](const Image& s) { return Shows(s, header, 40, 190, 1200, 64) < 40; }, 3600s, &screen));
+    // The table's header: 1200 x 64 reference pixels scaled by width / 1280 across and height / 1024 down,
+    // centred, 144 reference rows from the top.
+    auto tableShown = [&](const Image& s) {
+      const float sx = s.width / 1280.0f, sy = s.height / 1024.0f;
+      return game_play::Difference(s, static_cast<int>(s.width / 2 - 600 * sx), static_cast<int>(144 * sy),
+                                   static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 40;
+    };
+    ASSERT_TRUE(WaitFor(tableShown, 3600s, &screen));
     Keep(screen, "13_name_entry");
     Key("T E S T E R");
     Key("Return");
