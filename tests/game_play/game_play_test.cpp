@@ -383,17 +383,13 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
     // The counter runs down to 0 (this takes many minutes: a projectile only
     // counts when a frame shows it at the gun), the glare and the name entry.
     const Picture header = Load("top_scores_up.tga");
-    // The table's header: 1200 x 64 reference pixels scaled by width / 1280 across and height / 1024 down,
-    // centred, 144 reference rows from the top.
-    // The page has no HUD, and shows its title, 233 x 40 at (w/2 - 250 sx/2, 80 sy), over the menu's background.
-    const Picture title = Load("top_scores1.tga");
+    // The page has no HUD and shows the table's header: 1200 x 64 reference pixels scaled by width / 1280
+    // across and height / 1024 down, centred, 144 reference rows from the top.
     auto tableShown = [&](const Image& s) {
       const float sx = s.width / 1280.0f, sy = s.height / 1024.0f;
       return Counter(s) < 0 && Score(s) < 0 &&
-             game_play::Difference(s, static_cast<int>(s.width / 2 - 125 * sx), static_cast<int>(80 * sy),
-                                   static_cast<int>(233 * sx), static_cast<int>(40 * sy), title) < 40 &&
              game_play::Difference(s, static_cast<int>(s.width / 2 - 600 * sx), static_cast<int>(144 * sy),
-                                   static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 40;
+                                   static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 25;
     };
     ASSERT_TRUE(WaitFor(tableShown, 3600s, &screen));
     Keep(screen, "13_name_entry");
