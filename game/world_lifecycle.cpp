@@ -90,7 +90,12 @@ HRESULT GameWorld::DestroyDeviceResources() {
   if (logo) logo->DestroyDeviceResources();
   if (creditLine) creditLine->DestroyDeviceResources();
   // The scene outlives the emitter: it must not keep pointing at it, and
-  // every later frame runs without smoke.
+  // every later frame runs without smoke. Nothing could reach the emitter's
+  // texture once the emitter is gone, so it goes with it.
+  if (smoke && smoke->texture) {
+    smoke->texture->Release();
+    smoke->texture = nullptr;
+  }
   delete smoke;
   if (scene) scene->smoke = nullptr;
   return 0;

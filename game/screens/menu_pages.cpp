@@ -1,6 +1,4 @@
 // MenuScreen per frame: the in-game overlay, the main-menu column, the four pages, the buttons and the game flow.
-#include <initializer_list>
-
 #include "game/game_world.h"
 #include "game/scene.h"
 #include "game/screens/menu_screen.h"

@@ -81,7 +81,7 @@ TEST_F(Score, StartsWithScore0AndCounter100) {
 // Positions scaled by s = w / 1280: the score's digits centred on w - 277s,
 // the counter's on 279s, all 25.5s from the top, 42s x 61s each; the panels
 // 411s x 193s at the two top corners.
-TEST_F(Score, PanelsAndDigitsWhereThePartPutsThem) {
+TEST_F(Score, PanelsAndDigitsAtTheirLayoutPlaces) {
   struct Case {
     float w;
     int score, counter;

@@ -121,11 +121,17 @@ TEST_F(MenuFlowTest, ColumnItemsOpenTheirPagesFromTheNextFrame) {
     // The whole column was drawn in the frame of the click, the page not yet.
     EXPECT_TRUE(Drawn(menu->items[c.item].highlighted));
     for (int i = 2; i <= 7; ++i)
-      if (i != c.item) EXPECT_TRUE(Drawn(menu->items[i].normal)) << i;
-    if (c.picture) EXPECT_FALSE(Drawn(menu->*c.picture));
+      if (i != c.item) {
+        EXPECT_TRUE(Drawn(menu->items[i].normal)) << i;
+      }
+    if (c.picture) {
+      EXPECT_FALSE(Drawn(menu->*c.picture));
+    }
     for (MenuItem& item : menu->items) Unmark(item.normal), Unmark(item.highlighted);
     Frame(10.0f, 10.0f);
-    if (c.picture) EXPECT_TRUE(Drawn(menu->*c.picture));
+    if (c.picture) {
+      EXPECT_TRUE(Drawn(menu->*c.picture));
+    }
     EXPECT_FALSE(Drawn(menu->items[2].normal));  // no column under a page
     EXPECT_TRUE(Drawn(menu->items[0].normal));   // its back button
     menu->backByKey = 1;

@@ -124,7 +124,9 @@ TEST_F(OptionsScreenTest, EachToggleWritesTheFileAtOnceAndRaisesItsRequest) {
            {&OptionsScreen::displayModeChanged, &OptionsScreen::fullscreenChanged, &OptionsScreen::musicChanged})
         EXPECT_EQ(options->*request, request == requests[i] ? 1 : 0);
       for (int other = 0; other < 7; ++other)
-        if (other != i) EXPECT_EQ(options->*kBytes[other], 0) << kKeys[other];
+        if (other != i) {
+          EXPECT_EQ(options->*kBytes[other], 0) << kKeys[other];
+        }
     }
     // Without a click, hovering changes nothing.
     Frame(640.0f, y, 0);

@@ -310,6 +310,52 @@ TEST_F(TopScoresTest, AnUnwritableFolderKeepsTheOldFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"score.top"});
 }
 
+// The draw calls of one page: the title, the header, then per shown row the
+// band, the rank, the name and the score (each text one call here).
+TEST_F(TopScoresTest, PageShowsFifteenRowsAndNamesCutToTenWithTheCursor) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool addAndType;  // a new best score named with 16 letters, still being typed
+    bool editing;
+    size_t draws;
+    UINT nameTriangles;  // of the first row
+  };
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += std::to_string(100 - i) + " ROW" + std::to_string(i) + "\r\n";
+  const Case cases[] = {
+      {"twenty entries, fifteen rows", twenty, false, false, 2 + 15 * 4, 2 * 4},
+      {"a 16-letter name being typed", "", true, true, 2 + 4, 2 * 11},
+      {"a 16-letter name typed", "", true, false, 2 + 4, 2 * 10},
+      {"a very long name from the file", "7 " + std::string(100000, 'W') + "\r\n", false, false, 2 + 4, 2 * 10},
+      {"an empty name being typed shows the cursor", "", false, true, 2 + 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("score.top", c.file);
+    test_support::MemoryDevice* device = new test_support::MemoryDevice();
+    {
+      TopScores table;
+      table.CreateDeviceResources(device);
+      table.RestoreDeviceResources();
+      if (c.addAndType || c.file.empty()) {
+        table.AddScore(500);
+        if (c.addAndType)
+          for (char key : std::string("ABCDEFGHIJKLMNOP")) table.HandleKey(key);
+      }
+      table.editing = c.editing;
+      device->calls.clear();
+      table.Render(1280.0f, 1024.0f, 800, 600, false);
+      const std::vector<test_support::Call> draws = device->CallsOf(test_support::Call::Draw);
+      ASSERT_EQ(draws.size(), c.draws);
+      EXPECT_EQ(draws[4].c, c.nameTriangles);
+      table.ReleaseVolatileResources();
+      table.DestroyDeviceResources();
+    }
+    device->Release();
+  }
+}
+
 TEST_F(TopScoresTest, DeviceLifecycleKeepsItsPicturesAndFont) {
   test_support::MemoryDevice* device = new test_support::MemoryDevice();
   {
