@@ -42,13 +42,17 @@ void LoadedScene::SetUpTestSuite() {
     gun->RestoreDeviceResources(device);
     gunModel = gun->model;
   }
-  scene = new Scene();
-  scene->Load(device);
-  scene->RestoreDeviceResources(device, 640.0f, 480.0f);
+  // One scene for the whole program, as in the game: loading it takes seconds.
+  static Scene* loaded = nullptr;
+  if (!loaded) {
+    loaded = new Scene();
+    loaded->Load(device);
+    loaded->RestoreDeviceResources(device, 640.0f, 480.0f);
+  }
+  scene = loaded;
 }
 
 void LoadedScene::TearDownTestSuite() {
-  delete scene;
   scene = nullptr;
   if (!previous.empty() && chdir(previous.c_str()) != 0) std::abort();
   previous.clear();

@@ -1,4 +1,4 @@
-// The generated scene loaded once per test suite on one process-wide in-memory device, with the machine gun loaded on it.
+// The generated scene loaded once per test program on one in-memory device, with the machine gun loaded on it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,164 @@
+// The scene without its data and on a small made-up scenery: missing models and frames, short mesh lists, three strikes in one frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/machine_gun.h"
+#include "game/scene.h"
+#include "services/ini_settings.h"
+#include "services/sound/sound_facade.h"
+#include "tests/services/test_support.h"
+#include "tests/support/memory_device.h"
+
+namespace scene_test {
+namespace {
+
+using services_test::Bytes;
+
+// A horizontal square at height y (file coordinates), 200 units wide, facing up.
+std::string Square(const std::string& frame, float y) {
+  const std::string h = std::to_string(y);
+  return "Frame " + frame +
+         " {\nFrameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0;; }\n"
+         "Mesh {\n4; -100.0; " + h + "; -100.0;, -100.0; " + h + "; 100.0;, 100.0; " + h + "; 100.0;, 100.0; " + h +
+         "; -100.0;;\n2; 3; 0, 1, 2;, 3; 0, 2, 3;;\n"
+         "MeshNormals { 1; 0.0; 1.0; 0.0;; 2; 3; 0, 0, 0;, 3; 0, 0, 0;; }\n"
+         "MeshMaterialList { 1; 2; 0, 0;;\n Material { 0.5; 0.5; 0.5; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n"
+         "}\n}\n";
+}
+
+// Runs in an empty scratch folder with a sound archive of the two ricochet samples.
+class SceneWithoutData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories("Meshes");
+    Bytes hdr, rus;
+    services_test::MakeArchive({{"pingbridge", 0, 1}, {"pingsands", 1, 1}},
+                               {{22050, 16, services_test::ConstantPcm16(1, 4410, 3000)},
+                                {22050, 16, services_test::ConstantPcm16(1, 4410, 3000)}},
+                               &hdr, &rus);
+    services_test::WriteFile("hdr", hdr);
+    services_test::WriteFile("rus", rus);
+    services_test::WriteText("korvash.ini", "[Sound]\r\npath=\r\nchannel=16\r\n");
+    ASSERT_TRUE(IniSetFile("korvash.ini"));
+    SoundInit();
+    services_test::Pump(1);
+    gunModel = MachineGun::Instance()->model;
+    MachineGun::Instance()->model = nullptr;
+  }
+  void TearDown() override {
+    MachineGun::Instance()->model = gunModel;
+    MachineGun::Instance()->shots.clear();
+    delete scene;
+    SoundResetForTest();
+    device->Release();
+  }
+  void Load(const std::string& stay = "") {
+    if (!stay.empty()) services_test::WriteText("Meshes/stay.x", "xof 0303txt 0032\n" + stay);
+    scene = new Scene();
+    scene->Load(device);
+    scene->RestoreDeviceResources(device, 640.0f, 480.0f);
+    scene->Reset(1.0f);
+  }
+  // A bullet falling straight down in the file, its current point at `y`, having flown `flown` units.
+  void Falling(float y, float flown, BYTE sound = 1) {
+    ShotRecord shot;
+    D3DXMATRIX down, place;
+    D3DXMatrixRotationX(&down, 3.14159265f / 2);
+    const D3DXVECTOR3 muzzle(-0.19f, -0.328f, -4.014f);
+    D3DXVECTOR3 turned;
+    D3DXVec3TransformCoord(&turned, &muzzle, &down);
+    D3DXMatrixTranslation(&place, -turned.x, -(y + flown) - turned.y, -turned.z);
+    D3DXMatrixMultiply(&shot.spawnMatrix, &down, &place);
+    D3DXMatrixTranslation(&shot.flight, 0.0f, 0.0f, -flown);
+    D3DXMatrixIdentity(&shot.world);
+    shot.side = 1;
+    MachineGun::Instance()->shots.push_back(shot);
+    scene->TestBulletHits(device, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0), sound, 0);
+  }
+
+  services_test::ScratchDir dir_;
+  test_support::MemoryDevice* device = new test_support::MemoryDevice();
+  Scene* scene = nullptr;
+  AnimatedModel* gunModel = nullptr;
+};
+
+TEST_F(SceneWithoutData, FramesRunWithEveryFileMissing) {
+  Load();
+  EXPECT_TRUE(scene->locomotiveModel->roots == nullptr);
+  EXPECT_EQ(scene->sceneryMeshes->Count(), 0u);
+  const D3DXVECTOR3 eye(0, -405, 100), look(0, -405, 99), up(0, -406, 100);
+  float time = 1.0f;
+  for (int frame = 0; frame < 400; ++frame) {
+    time += 0.05f;
+    scene->SetTime(time);
+    scene->SetFrameTime(0.05f);
+    CameraPosition = D3DXVECTOR3(1, 2, 3);
+    scene->UpdateAndRender(device, look, time, eye, up, false, 1.0f, true);
+    EXPECT_EQ(CameraPosition, D3DXVECTOR3(0, 0, 0)) << "no camera frame: the camera stays at the origin";
+    device->calls.clear();
+  }
+  // Without the locomotive's animation the route stands at 0, outside the tunnel: targets still come on and
+  // run through their appearances, but without their frames none is drawn and none throws.
+  int appeared = 0;
+  for (const TargetRecord& t : scene->shootingTargets) appeared += t.model->playing || t.nextThrowTick == 37000;
+  EXPECT_GE(appeared, 3);
+  EXPECT_TRUE(scene->projectiles.empty());
+  EXPECT_TRUE(scene->targetFlashEffects.empty());
+  EXPECT_EQ(scene->counter, 100);
+  EXPECT_FALSE(SoundIsPlaying("train")) << "no gun and no locomotive: nothing to place the train sound at";
+}
+
+TEST_F(SceneWithoutData, OneBulletStrikesUpToThreeSurfacesInAFrame) {
+  Load(Square("most_1", 10.0f) + Square("most_2", 9.95f) + Square("zemlia", 9.9f) + Square("reka", 9.0f));
+  ASSERT_EQ(scene->sceneryMeshes->Count(), 4u);
+  // 0.05, 0.10 and 0.15 below the bullet after 1 unit of flight: all within 0.2 of its path.
+  Falling(10.05f, 1.0f);
+  EXPECT_EQ(MachineGun::Instance()->shots.back().hit, 1);
+  ASSERT_EQ(scene->ricochetEffects.size(), 3u);
+  for (const PlacedEffectEntry& r : scene->ricochetEffects) EXPECT_NEAR(r.position.y, -10.05f, 1e-4f);
+  EXPECT_TRUE(SoundIsPlaying("pingbridge"));
+  EXPECT_TRUE(SoundIsPlaying("pingbridge_d1")) << "the second bridge's strike on a second voice";
+  EXPECT_TRUE(SoundIsPlaying("pingsands"));
+  // From 0.12 above the first: the ground, 0.22 below, is beyond 0.2 of the path.
+  scene->ricochetEffects.clear();
+  Falling(10.12f, 1.0f);
+  EXPECT_EQ(scene->ricochetEffects.size(), 2u);
+}
+
+TEST_F(SceneWithoutData, ABulletInItsFirstFrameStrikesNothing) {
+  Load(Square("most_1", 10.0f) + Square("most_2", 9.95f) + Square("zemlia", 9.9f) + Square("reka", 9.0f));
+  Falling(10.01f, 0.0f);
+  EXPECT_EQ(MachineGun::Instance()->shots.back().hit, 0);
+  EXPECT_TRUE(scene->ricochetEffects.empty());
+}
+
+TEST_F(SceneWithoutData, WithoutTheGroundNoSurfaceIsTested) {
+  Load(Square("most_1", 10.0f) + Square("most_2", 9.95f));
+  ASSERT_EQ(scene->sceneryMeshes->Count(), 2u);
+  Falling(10.05f, 1.0f);
+  EXPECT_EQ(MachineGun::Instance()->shots.back().hit, 0);
+  EXPECT_TRUE(scene->ricochetEffects.empty());
+  // And a frame draws what there is.
+  scene->UpdateAndRender(device, D3DXVECTOR3(0, 0, -1), 2.0f, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0), false, 1.0f,
+                         false);
+}
+
+TEST_F(SceneWithoutData, WithSoundOffAStrikeSilencesOnlyTheSampleItWouldPlay) {
+  Load(Square("most_1", 10.0f) + Square("most_2", 5.0f) + Square("zemlia", 0.0f) + Square("reka", -1.0f));
+  SoundLoadSample("pingsands");
+  SoundPlay("pingsands", 0, 0);
+  SoundLoadSample("pingbridge");
+  SoundPlay("pingbridge", 0, 0);
+  Falling(10.05f, 1.0f, 0);  // the first bridge
+  EXPECT_EQ(scene->ricochetEffects.size(), 1u);
+  EXPECT_FALSE(SoundIsPlaying("pingbridge"));
+  EXPECT_TRUE(SoundIsPlaying("pingsands"));
+  Falling(0.05f, 1.0f, 0);  // the ground
+  EXPECT_EQ(scene->ricochetEffects.size(), 2u);
+  EXPECT_FALSE(SoundIsPlaying("pingsands"));
+}
+
+}  // namespace
+}  // namespace scene_test
