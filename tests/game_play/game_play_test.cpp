@@ -393,7 +393,12 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
     };
     ASSERT_TRUE(WaitFor(tableShown, 3600s, &screen));
     Keep(screen, "13_name_entry");
-    Key("T E S T E R");
+    // Typed as a player types, one key at a time.
+    for (const char* letter : {"T", "E", "S", "T", "E", "R"}) {
+      Key(letter);
+      std::this_thread::sleep_for(300ms);
+    }
+    std::this_thread::sleep_for(2s);
     Key("Return");
     std::this_thread::sleep_for(2s);
     Keep(Screen(), "14_top_scores");
