@@ -7,6 +7,8 @@
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/win32/win_types.h"
 
+class YWindow;
+
 // Width and height of the current display mode, handed down to the top-scores page.
 struct DisplayModeSize {
   int width = 0;
@@ -29,6 +31,10 @@ class GameApp : public AppFramework {
   // Sets the window title, depth buffer, fullscreen cursor and initial client
   // size, and creates the process-wide window record.
   GameApp();
+  // Deletes the start-up pictures and, when ShutdownOnce has not run, the window record.
+  ~GameApp() override;
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
 
   // Refuses hardware vertex processing.
   HRESULT ValidateDevice(D3DCAPS8* caps, DWORD behaviorFlags, D3DFORMAT format) override;
@@ -47,6 +53,11 @@ class GameApp : public AppFramework {
   void AdvanceSlideshow();
   // Puts the system cursor at the client centre and makes that the aim centre.
   void RecenterCursor();
+  // Turns the cursor's movement since the last update into yaw, pitch and
+  // the aim rotation, then puts the cursor back at the centre.
+  void UpdateAim();
+  // Records the four candidate display modes of the current device.
+  void FindCandidateModes();
 
   D3DLIGHT8 light{};          // work record for the three lights
   D3DXMATRIX projection{};
@@ -78,4 +89,31 @@ class GameApp : public AppFramework {
   D3DXMATRIX yawMatrix{};
   D3DXMATRIX aimMatrix = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
                                     0.0f, 0.0f, 1.0f);  // aim rotation given to the world each frame
+  YWindow* windowRecord = nullptr;  // the process-wide window record, created by the constructor
+
+ private:
+  // Pause, resume or back, by the right button or by Escape.
+  void PauseResumeOrBack(bool rightButton);
+  // The framework tore the device down inside an operation (an exit box).
+  bool DeviceGone() const { return device == nullptr || closing; }
 };
+
+// The candidate display modes found in one device's mode list.
+struct CandidateModes {
+  int mode800x600x16;
+  int mode800x600x32;
+  int lastMode16;
+  int lastMode32;
+};
+
+// Searches the device's mode list. Every index starts at the device's
+// current mode and changes only where a mode matches, so each one is a
+// valid record even when the list has no 16-bit or no 800 x 600 modes.
+CandidateModes SearchCandidateModes(const DeviceRecord& device);
+
+// Moves the fog-colour cycle on by one frame's step (rising to 22.5, then
+// falling to 0).
+void AdvanceFogPhase(float* phase, BYTE* rising, float step);
+// The fog colour at a phase of the cycle, from (124, 220, 255) at 0 to
+// (255, 220, 100) at 22.5; a phase below 0 counts as 0.
+D3DCOLOR FogColourAt(float phase);

@@ -53,16 +53,14 @@ korvash_generate_data() {
   fi
 }
 
+# Starts the game in the data folder, where it finds its settings, scores and data.
 korvash_start_game() {
-  if [ -x build/release/game/korvash ]; then
-    cd data
-    exec ../build/release/game/korvash "$@"
+  if [ ! -x build/release/game/korvash ]; then
+    echo "build/release/game/korvash is missing: the Release build did not make the game." >&2
+    exit 1
   fi
-  echo "The game itself is not built yet. Starting the most complete program there is:"
-  echo "the framework demo (a lit, textured scene and text in the game's window;"
-  echo "F5 switches fullscreen, Alt+X quits)."
   cd data
-  exec ../build/release/tools/framedemo/korvash-framedemo "$@"
+  exec ../build/release/game/korvash
 }
 
 korvash_build_tests() {

@@ -1,24 +1,43 @@
-// The built-in accelerator table and its translation of key messages.
+// Accelerator tables of the resource script and their translation of key messages.
 #include "platform/win32/accelerator.h"
 
+#include "platform/win32/resources.h"
 #include "platform/win32/window_state.h"
 
 namespace {
-constexpr uintptr_t kTableResource = 113;
-constexpr WORD kCloseCommand = 40006;
-const HACCEL kTable = reinterpret_cast<HACCEL>(static_cast<uintptr_t>(0xACC0113));
+
+// A table's handle is its number in the script, offset so that it is never
+// null or a small integer.
+constexpr uintptr_t kHandleBase = 0xACC00000;
+
+const std::vector<platform::AcceleratorEntry>* TableOf(HACCEL table) {
+  const uintptr_t value = reinterpret_cast<uintptr_t>(table);
+  if (value <= kHandleBase || value > kHandleBase + 0xFFFF) return nullptr;
+  const auto& tables = platform::ProgramResources().accelerators;
+  const auto found = tables.find(static_cast<int>(value - kHandleBase));
+  return found == tables.end() ? nullptr : &found->second;
+}
+
 }  // namespace
 
 HACCEL LoadAcceleratorsA(HINSTANCE, LPCSTR name) {
-  return reinterpret_cast<uintptr_t>(name) == kTableResource ? kTable : nullptr;
+  const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  if (id == 0 || id > 0xFFFF) return nullptr;
+  const auto& tables = platform::ProgramResources().accelerators;
+  if (tables.find(static_cast<int>(id)) == tables.end()) return nullptr;
+  return reinterpret_cast<HACCEL>(kHandleBase + id);
 }
 
 int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg) {
-  if (table != kTable || !msg || !platform::detail::Find(hwnd)) return 0;
+  const std::vector<platform::AcceleratorEntry>* entries = TableOf(table);
+  if (entries == nullptr || !msg || !platform::detail::Find(hwnd)) return 0;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return 0;
-  if (msg->wParam != 'X') return 0;
   const Uint16 mods = platform::detail::TakenModifiers();
-  if (!(mods & KMOD_ALT) || (mods & (KMOD_CTRL | KMOD_SHIFT))) return 0;
-  SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kCloseCommand, 1), 0);
-  return 1;
+  const bool alt = (mods & KMOD_ALT) != 0, control = (mods & KMOD_CTRL) != 0, shift = (mods & KMOD_SHIFT) != 0;
+  for (const platform::AcceleratorEntry& entry : *entries) {
+    if (msg->wParam != entry.key || alt != entry.alt || control != entry.control || shift != entry.shift) continue;
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(entry.command, 1), 0);
+    return 1;
+  }
+  return 0;
 }

@@ -3,6 +3,9 @@
 
 #include <time.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const platform::ClockHook* activeHook = nullptr;
@@ -46,7 +49,10 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
     counter->QuadPart = activeHook->counter;
     return TRUE;
   }
-  counter->QuadPart = MonotonicNanoseconds() - programStart + 1000000000;
+  const int64_t elapsed = MonotonicNanoseconds() - programStart;
+  const double speed = platform::ClockSpeed();
+  counter->QuadPart =
+      (speed == 1.0 ? elapsed : static_cast<int64_t>(static_cast<double>(elapsed) * speed)) + 1000000000;
   return TRUE;
 }
 
@@ -57,5 +63,24 @@ DWORD GetTickCount() { return Milliseconds(); }
 namespace platform {
 
 void SetClockHook(const ClockHook* hook) { activeHook = hook; }
+
+double ParseClockSpeed(const char* value) {
+  if (value == nullptr) return 1.0;
+  char* end = nullptr;
+  const double speed = std::strtod(value, &end);
+  if (end == value || *end != '\0' || !(speed >= 1.0 && speed <= 100.0)) return 0.0;
+  return speed;
+}
+
+double ClockSpeed() {
+  static const double speed = [] {
+    const char* value = std::getenv("KORVASH_CLOCK_SPEED");
+    const double parsed = ParseClockSpeed(value);
+    if (parsed != 0.0) return parsed;
+    std::fprintf(stderr, "KORVASH_CLOCK_SPEED=%s ignored: give a number from 1 to 100\n", value);
+    return 1.0;
+  }();
+  return speed;
+}
 
 }  // namespace platform

@@ -7,7 +7,8 @@
 // counter is absent.
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Nanoseconds of CLOCK_MONOTONIC since the program started, plus 10^9, so
-// the value is never 0.
+// the value is never 0. With KORVASH_CLOCK_SPEED set (see ClockSpeed) the
+// nanoseconds since the start run that many times faster.
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 // Monotonic milliseconds as a wrapping DWORD.
 DWORD timeGetTime();
@@ -26,5 +27,16 @@ struct ClockHook {
 // Makes the clock functions read *hook (the caller keeps it alive) until
 // SetClockHook(nullptr) restores the real clocks.
 void SetClockHook(const ClockHook* hook);
+
+// The speed of the performance counter, read once from the environment
+// variable KORVASH_CLOCK_SPEED: a number from 1 to 100 makes the counter run
+// that many times faster than real time (for tests that play a whole game in
+// a few minutes); unset means 1. Any other value is ignored with one line on
+// standard error. The millisecond clocks, which pace the sound device, keep
+// real time.
+double ClockSpeed();
+// The speed a KORVASH_CLOCK_SPEED value asks for: 1 for null, 0 for a value
+// that is not a number from 1 to 100.
+double ParseClockSpeed(const char* value);
 
 }  // namespace platform

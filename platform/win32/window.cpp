@@ -10,6 +10,7 @@
 
 #include "platform/win32/cursor.h"
 #include "platform/win32/cursor_art.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/window_bridge.h"
 #include "platform/win32/window_state.h"
 
@@ -20,6 +21,7 @@ struct WindowClass {
   std::string name;
   WNDPROC proc;
   HCURSOR cursor;
+  HICON icon;
 };
 
 std::vector<WindowClass>& Classes() {
@@ -194,7 +196,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || reinterpret_cast<uintptr_t>(wc->lpszClassName) <= 0xFFFF)
     return 0;
   if (platform::detail::FindClass(wc->lpszClassName)) return 0;
-  Classes().push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hCursor});
+  Classes().push_back({wc->lpszClassName, wc->lpfnWndProc, wc->hCursor, wc->hIcon});
   return static_cast<ATOM>(0xC000 + Classes().size());
 }
 
@@ -202,8 +204,6 @@ HGDIOBJ GetStockObject(int object) {
   // Brushes only paint the window background, which the device covers.
   return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x5700 + (object & 0xFF)));
 }
-
-HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (!instance && name == IDC_ARROW) return platform::ArrowCursor();
@@ -231,6 +231,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     return nullptr;
   }
   SDL_StopTextInput();
+  if (SDL_Surface* icon = platform::IconSurface(wc->icon)) SDL_SetWindowIcon(sdl, icon);
 
   auto& records = Records();
   WindowRecord* record = nullptr;

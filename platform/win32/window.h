@@ -174,6 +174,9 @@ struct MINMAXINFO {
 // pixels, and the window never has a menu.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 HGDIOBJ GetStockObject(int object);
+// An icon by number from the program's resource script (see resources.h);
+// null when the script does not name it or its picture cannot be read. A
+// window of a class with an icon shows it as the window's icon.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
