@@ -68,7 +68,9 @@ HRESULT Device::CheckPresentParameters(const D3DPRESENT_PARAMETERS& p) {
 
 HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* params) {
   if (!MakeContextCurrent(sdlWindow_)) return D3DERR_NOTAVAILABLE;
-  if (!program_.Build()) return D3DERR_DRIVERINTERNALERROR;
+  FixedFunctionState initial;
+  initial.depthFix = !HasClipControl();
+  if (!ProgramFor(initial)) return D3DERR_DRIVERINTERNALERROR;
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
   glGenTextures(1, &whiteTexture_);
