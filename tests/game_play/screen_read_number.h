@@ -1,0 +1,48 @@
+// The number reader's template part: the best-fitting digits for 1 to 3 digits.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace game_play {
+
+template <typename Left>
+int ReadNumber(const Image& screen, const std::vector<Picture>& digits, float digitWidth, float digitHeight, float y,
+               Left left) {
+  double bestError = 1e9;
+  int best = -1;
+  for (int n = 1; n <= 3; ++n) {
+    double total = 0.0;
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+      const float x = left(n) + static_cast<float>(i) * digitWidth;
+      double cellBest = 1e9;
+      int cellDigit = 0;
+      for (int d = 0; d < 10; ++d) {
+        // The quad may start between pixels: the best of the neighbouring placements.
+        double e = 1e9;
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            e = std::min(e, Difference(screen, static_cast<int>(std::floor(x)) + dx, static_cast<int>(std::floor(y)) + dy,
+                                       static_cast<int>(std::lround(digitWidth)),
+                                       static_cast<int>(std::lround(digitHeight)), digits[d]));
+        if (e < cellBest) {
+          cellBest = e;
+          cellDigit = d;
+        }
+      }
+      total += cellBest;
+      value = value * 10 + cellDigit;
+    }
+    const double mean = total / n;
+    // A leading zero never starts a number of two or three digits.
+    if (n > 1 && value < (n == 2 ? 10 : 100)) continue;
+    if (mean < bestError) {
+      bestError = mean;
+      best = value;
+    }
+  }
+  return bestError < 50.0 ? best : -1;
+}
+
+}  // namespace game_play
