@@ -68,7 +68,6 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     level.width = w;
     level.height = h;
     level.pitch = (w * pixel.bytesPerPixel + 3u) / 4u * 4u + pitchPadding;
-    level.bytes.assign(static_cast<size_t>(level.pitch) * h, 0);
     levels_.push_back(std::move(level));
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
@@ -120,10 +119,18 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
       return D3DERR_INVALIDCALL;
     offset = static_cast<size_t>(rect->top) * l.pitch + static_cast<size_t>(rect->left) * pixel_.bytesPerPixel;
   }
+  if (!l.bytes) {
+    // The copy is made on the first lock. A lock of the whole level for
+    // writing is filled by its caller; any other sees zeros where nothing
+    // was written yet.
+    const size_t size = static_cast<size_t>(l.pitch) * l.height;
+    l.bytes.reset(new uint8_t[size]);
+    if (rect || (flags & D3DLOCK_READONLY)) std::memset(l.bytes.get(), 0, size);
+  }
   l.locked = true;
   l.readOnly = (flags & D3DLOCK_READONLY) != 0;
   locked->Pitch = static_cast<INT>(l.pitch);
-  locked->pBits = l.bytes.data() + offset;
+  locked->pBits = l.bytes.get() + offset;
   return D3D_OK;
 }
 
@@ -141,7 +148,7 @@ void Texture::Upload(UINT level) {
   if (l.pitch % pixel_.bytesPerPixel == 0) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glInternal, l.width, l.height, 0, pixel_.glFormat,
-                 pixel_.glType, l.bytes.data());
+                 pixel_.glType, l.bytes.get());
   } else {
     std::vector<uint8_t> packed(static_cast<size_t>(l.width) * l.height * pixel_.bytesPerPixel);
     size_t row = static_cast<size_t>(l.width) * pixel_.bytesPerPixel;
