@@ -119,6 +119,15 @@ class Device final : public IDirect3DDevice8 {
   // Texture uploads bind on unit 0; the draw path binds again afterwards.
   static void BindTextureForUpload(unsigned name);
   static void ForgetTexture(unsigned name);
+  // A GL buffer is going away: the vertex array objects built on it go too.
+  static void ForgetBuffer(unsigned name);
+
+  // A vertex array object of one vertex buffer and format, and the index
+  // buffer bound in it.
+  struct VertexArray {
+    unsigned name = 0;
+    unsigned elementBuffer = 0;
+  };
 
  private:
   struct LightSlot {
@@ -199,7 +208,7 @@ class Device final : public IDirect3DDevice8 {
   bool cursorShown_ = false;
 
   // GL objects and the GL state last sent.
-  unsigned vertexArray_ = 0;
+  VertexArray* vertexArray_ = nullptr;  // the one the current vertex input uses
   unsigned whiteTexture_ = 0;
   std::map<uint32_t, unsigned> samplers_;
   unsigned dirty_ = kDirtyAll;
@@ -233,8 +242,6 @@ class Device final : public IDirect3DDevice8 {
     float alphaRef;
   };
   uint64_t sentBlend_ = kUnknown, sentBlendFactors_ = kUnknown, sentDepth_ = kUnknown, sentCull_ = kUnknown;
-  unsigned sentAttributes_ = 0;  // enabled vertex attribute arrays, as bits of AttributeLocation
-  unsigned sentIndexBuffer_ = 0xffffffffu;
   UniformValues uniforms_{};
   uint64_t stamps_[kGroupCount] = {};
   FixedFunctionState programState_{};

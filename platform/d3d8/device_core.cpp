@@ -46,7 +46,6 @@ Device::~Device() {
     ForgetTexture(whiteTexture_);
     glDeleteTextures(1, &whiteTexture_);
   }
-  if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
   d3d_->Release();
 }
 
@@ -71,8 +70,6 @@ HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* params) {
   FixedFunctionState initial;
   initial.depthFix = !HasClipControl();
   if (!ProgramFor(initial)) return D3DERR_DRIVERINTERNALERROR;
-  glGenVertexArrays(1, &vertexArray_);
-  glBindVertexArray(vertexArray_);
   glGenTextures(1, &whiteTexture_);
   BindTextureForUpload(whiteTexture_);
   const uint32_t white = 0xffffffffu;

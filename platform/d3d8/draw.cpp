@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
@@ -88,6 +89,17 @@ void ColorToFloats(DWORD color, float* rgb) {
 // of the one context.
 unsigned boundTexture = 0xffffffffu;
 const Device* lastDrawer = nullptr;
+// Vertex array objects by vertex buffer, format and stride, and the one bound.
+struct VertexArrayKey {
+  unsigned buffer;
+  DWORD fvf;
+  UINT stride;
+  bool operator<(const VertexArrayKey& o) const {
+    return buffer != o.buffer ? buffer < o.buffer : fvf != o.fvf ? fvf < o.fvf : stride < o.stride;
+  }
+};
+std::map<VertexArrayKey, Device::VertexArray> vertexArrays;
+unsigned boundVertexArray = 0xffffffffu;
 // The program in use, and the last stamp given to a group of uniform values.
 unsigned usedProgram = 0;
 uint64_t uniformStamp = 0;
@@ -102,6 +114,19 @@ void Device::BindTextureForUpload(unsigned name) {
 
 void Device::ForgetDrawer() {
   if (lastDrawer == this) lastDrawer = nullptr;
+}
+
+void Device::ForgetBuffer(unsigned name) {
+  for (auto it = vertexArrays.begin(); it != vertexArrays.end();) {
+    if (it->first.buffer == name) {
+      if (boundVertexArray == it->second.name) boundVertexArray = 0xffffffffu;
+      glDeleteVertexArrays(1, &it->second.name);
+      it = vertexArrays.erase(it);
+    } else {
+      if (it->second.elementBuffer == name) it->second.elementBuffer = 0xffffffffu;
+      ++it;
+    }
+  }
 }
 
 void Device::ForgetTexture(unsigned name) {
@@ -337,11 +362,7 @@ void Device::SendUniforms() {
       glUniform3fv(p.lightDiffuse, p.lightCount, &u.diffuse[0][0]);
     }
   }
-  if (due(kGroupMaterial, p.matAmbient)) {
-    if (p.matDiffuse >= 0) glUniform4fv(p.matDiffuse, 1, uniforms_.material[0]);
-    glUniform4fv(p.matAmbient, 1, uniforms_.material[1]);
-    glUniform4fv(p.matEmissive, 1, uniforms_.material[2]);
-  }
+  if (due(kGroupMaterial, p.material)) glUniform4fv(p.material, 3, uniforms_.material[0]);
   if (due(kGroupFog, p.fogColor)) {
     glUniform3fv(p.fogColor, 1, uniforms_.fogColor);
     glUniform3fv(p.fogParams, 1, uniforms_.fogParams);
@@ -358,46 +379,50 @@ HRESULT Device::PrepareDraw(DWORD) {
   const bool everything = dirty_ == kDirtyAll;
   if (everything) {
     // First draw after creation or a reset, or after another device drew:
-    // one-time bindings, and nothing is known of what GL holds.
-    glBindVertexArray(vertexArray_);
+    // nothing is known of what GL holds.
+    boundVertexArray = 0xffffffffu;
+    // What a missing weight or texture coordinate reads.
+    glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
     BindTargetFramebuffer();
     sentBlend_ = sentBlendFactors_ = sentDepth_ = sentCull_ = kUnknown;
-    sentIndexBuffer_ = 0xffffffffu;
   }
   unsigned buffer = stream_->store().glName();
   if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ ||
       streamStride_ != layoutStride_) {
     FvfLayout layout = DecodeFvf(fvf_);
     if (!layout.valid || streamStride_ < layout.stride) return D3DERR_INVALIDCALL;
-    GLsizei stride = static_cast<GLsizei>(streamStride_);
-    auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
-    // Arrays are switched on and off only when the format brings or drops
-    // them; an array switched off reads the constant a missing element means.
-    auto array = [&](AttributeLocation location, bool present) {
-      const unsigned bit = 1u << location;
-      const bool known = !everything, enabled = (sentAttributes_ & bit) != 0;
-      if (present && (!known || !enabled)) glEnableVertexAttribArray(location);
-      if (!present && (!known || enabled)) {
-        glDisableVertexAttribArray(location);
-        if (location == kAttribWeights) glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
-        if (location == kAttribTex) glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
-      }
-      sentAttributes_ = present ? sentAttributes_ | bit : sentAttributes_ & ~bit;
-      return present;
-    };
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    array(kAttribPosition, true);
-    glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
-    if (array(kAttribWeights, layout.weightCount > 0))
-      glVertexAttribPointer(kAttribWeights, static_cast<GLint>(layout.weightCount > 4 ? 4 : layout.weightCount),
-                            GL_FLOAT, GL_FALSE, stride, at(layout.weightOffset));
-    if (array(kAttribNormal, layout.hasNormal))
-      glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at(layout.normalOffset));
-    if (array(kAttribDiffuse, layout.hasDiffuse))
-      glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
-    if (array(kAttribTex, layout.texCount > 0))
-      glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
-                            GL_FALSE, stride, at(layout.texOffset));
+    // One vertex array object per buffer and format, set up once: switching
+    // meshes is then a single bind.
+    VertexArray& array = vertexArrays[VertexArrayKey{buffer, fvf_, streamStride_}];
+    if (array.name == 0) {
+      glGenVertexArrays(1, &array.name);
+      glBindVertexArray(array.name);
+      GLsizei stride = static_cast<GLsizei>(streamStride_);
+      auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
+      // An array left off reads the constant a missing element means.
+      auto enable = [](AttributeLocation location, bool present) {
+        if (present) glEnableVertexAttribArray(location);
+        return present;
+      };
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      enable(kAttribPosition, true);
+      glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
+      if (enable(kAttribWeights, layout.weightCount > 0))
+        glVertexAttribPointer(kAttribWeights, static_cast<GLint>(layout.weightCount > 4 ? 4 : layout.weightCount),
+                              GL_FLOAT, GL_FALSE, stride, at(layout.weightOffset));
+      if (enable(kAttribNormal, layout.hasNormal))
+        glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at(layout.normalOffset));
+      if (enable(kAttribDiffuse, layout.hasDiffuse))
+        glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
+      if (enable(kAttribTex, layout.texCount > 0))
+        glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
+                              GL_FALSE, stride, at(layout.texOffset));
+    } else if (array.name != boundVertexArray) {
+      glBindVertexArray(array.name);
+    }
+    boundVertexArray = array.name;
+    vertexArray_ = &array;
     programState_.pretransformed = layout.pretransformed;
     programState_.hasDiffuse = layout.hasDiffuse;
     programState_.hasNormal = layout.hasNormal;
@@ -439,12 +464,11 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
     return D3DERR_INVALIDCALL;
   HRESULT hr = PrepareDraw(0);
   if (FAILED(hr)) return hr;
-  // The index binding belongs to the vertex array object; SetIndices and the
-  // first draw forget it.
+  // The index binding belongs to the vertex array object.
   const unsigned indexBuffer = indices_->store().glName();
-  if (indexBuffer != sentIndexBuffer_) {
+  if (indexBuffer != vertexArray_->elementBuffer) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    sentIndexBuffer_ = indexBuffer;
+    vertexArray_->elementBuffer = indexBuffer;
   }
   glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),

@@ -218,14 +218,29 @@ HRESULT Surface::UnlockRect() {
 
 // Buffers ---------------------------------------------------------------------
 
+namespace {
+// The buffer on the copy-write target, which only uploads use.
+unsigned copyWriteBuffer = 0;
+
+void BindForUpload(unsigned name) {
+  if (copyWriteBuffer == name) return;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+  copyWriteBuffer = name;
+}
+}  // namespace
+
 BufferStore::BufferStore(UINT length, DWORD usage)
     : bytes_(length, 0), usageHint_((usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW) {
   glGenBuffers(1, &name_);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  BindForUpload(name_);
   glBufferData(GL_COPY_WRITE_BUFFER, length, bytes_.data(), usageHint_);
 }
 
-BufferStore::~BufferStore() { glDeleteBuffers(1, &name_); }
+BufferStore::~BufferStore() {
+  Device::ForgetBuffer(name_);
+  if (copyWriteBuffer == name_) copyWriteBuffer = 0;
+  glDeleteBuffers(1, &name_);
+}
 
 HRESULT BufferStore::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   if (!data) return D3DERR_INVALIDCALL;
@@ -254,7 +269,7 @@ HRESULT BufferStore::Unlock() {
   // DISCARD needs no orphaning: only the locked range is sent, and the
   // driver keeps pending draws' data (re-allocating the buffer on every
   // lock costs ten times more on a software rasteriser).
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  BindForUpload(name_);
   glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;

@@ -100,9 +100,7 @@ void Build(const FixedFunctionState& state, FixedFunctionProgram* out) {
   out->screen = at("uScreen");
   out->worldView = at("uWorldView");
   out->projection = at("uProjection");
-  out->matDiffuse = at("uMatDiffuse");
-  out->matAmbient = at("uMatAmbient");
-  out->matEmissive = at("uMatEmissive");
+  out->material = at("uMaterial");
   out->ambient = at("uAmbient");
   out->lightDirection = at("uLightDirection");
   out->lightDiffuse = at("uLightDiffuse");
@@ -189,8 +187,7 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
     v += "uniform mat4 uWorldView[" + std::to_string(s.blendCount + 1) + "];\nuniform mat4 uProjection;\n";
   }
   if (s.lighting) {
-    if (!s.colorVertex) v += "uniform vec4 uMatDiffuse;\n";
-    v += "uniform vec4 uMatAmbient;\nuniform vec4 uMatEmissive;\n"
+    v += "uniform vec4 uMaterial[3];  // diffuse, ambient, emissive\n"
          "uniform vec3 uAmbient;  // ambient render state plus every light's ambient\n";
     if (s.lightCount > 0) {
       const std::string n = std::to_string(s.lightCount);
@@ -234,8 +231,8 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
     if (s.depthFix) v += "  clip.z = clip.z * 2.0 - clip.w;\n";
     v += "  gl_Position = clip;\n";
     if (s.lighting) {
-      v += s.colorVertex ? "  vec4 md = aDiffuse;\n" : "  vec4 md = uMatDiffuse;\n";
-      v += "  vec3 c = uMatEmissive.rgb + uMatAmbient.rgb * uAmbient;\n";
+      v += s.colorVertex ? "  vec4 md = aDiffuse;\n" : "  vec4 md = uMaterial[0];\n";
+      v += "  vec3 c = uMaterial[2].rgb + uMaterial[1].rgb * uAmbient;\n";
       for (int i = 0; i < s.lightCount; ++i) {
         const std::string n = std::to_string(i);
         v += "  c += md.rgb * uLightDiffuse[" + n + "] * max(0.0, dot(normal, uLightDirection[" + n + "]));\n";
