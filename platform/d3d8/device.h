@@ -116,6 +116,9 @@ class Device final : public IDirect3DDevice8 {
   static Device* Live();
   // Forgets this device as the last one that drew (it is going away).
   void ForgetDrawer();
+  // Sends the indexed draws still waiting to be joined; every GL call
+  // outside the draw path comes after it.
+  static void FlushDraws();
   // Texture uploads bind on unit 0; the draw path binds again afterwards.
   static void BindTextureForUpload(unsigned name);
   static void ForgetTexture(unsigned name);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
@@ -100,13 +101,38 @@ struct VertexArrayKey {
 };
 std::map<VertexArrayKey, Device::VertexArray> vertexArrays;
 unsigned boundVertexArray = 0xffffffffu;
+// Indexed draws sent with nothing changed in between wait here and go to GL
+// as one call (same order, same pixels); anything else that talks to GL
+// sends them first.
+struct PendingDraws {
+  const Device* device = nullptr;
+  GLenum mode = 0, type = 0;
+  std::vector<GLsizei> counts;
+  std::vector<const void*> offsets;
+  std::vector<GLint> baseVertices;
+} pending;
 // The program in use, and the last stamp given to a group of uniform values.
 unsigned usedProgram = 0;
 uint64_t uniformStamp = 0;
 
 }  // namespace
 
+void Device::FlushDraws() {
+  const size_t n = pending.counts.size();
+  if (n == 0) return;
+  if (n == 1)
+    glDrawElementsBaseVertex(pending.mode, pending.counts[0], pending.type, pending.offsets[0], pending.baseVertices[0]);
+  else
+    glMultiDrawElementsBaseVertex(pending.mode, pending.counts.data(), pending.type, pending.offsets.data(),
+                                  static_cast<GLsizei>(n), pending.baseVertices.data());
+  pending.counts.clear();
+  pending.offsets.clear();
+  pending.baseVertices.clear();
+  pending.device = nullptr;
+}
+
 void Device::BindTextureForUpload(unsigned name) {
+  FlushDraws();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, name);
   boundTexture = name;
@@ -117,6 +143,7 @@ void Device::ForgetDrawer() {
 }
 
 void Device::ForgetBuffer(unsigned name) {
+  FlushDraws();
   for (auto it = vertexArrays.begin(); it != vertexArrays.end();) {
     if (it->first.buffer == name) {
       if (boundVertexArray == it->second.name) boundVertexArray = 0xffffffffu;
@@ -130,6 +157,7 @@ void Device::ForgetBuffer(unsigned name) {
 }
 
 void Device::ForgetTexture(unsigned name) {
+  FlushDraws();
   if (boundTexture == name) boundTexture = 0xffffffffu;
 }
 
@@ -448,6 +476,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   if (streamStride_ == 0 ||
       (static_cast<uint64_t>(startVertex) + vertices) * streamStride_ > stream_->store().length())
     return D3DERR_INVALIDCALL;
+  FlushDraws();
   HRESULT hr = PrepareDraw(0);
   if (FAILED(hr)) return hr;
   glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
@@ -462,17 +491,28 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
   UINT indexSize = indices_->format() == D3DFMT_INDEX32 ? 4 : 2;
   if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->store().length() || streamStride_ == 0)
     return D3DERR_INVALIDCALL;
-  HRESULT hr = PrepareDraw(0);
-  if (FAILED(hr)) return hr;
-  // The index binding belongs to the vertex array object.
   const unsigned indexBuffer = indices_->store().glName();
-  if (indexBuffer != vertexArray_->elementBuffer) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    vertexArray_->elementBuffer = indexBuffer;
+  const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  // Nothing set since the last indexed draw of this device: it joins the waiting ones.
+  const bool joins = !pending.counts.empty() && pending.device == this && lastDrawer == this && dirty_ == 0 &&
+                     pending.mode == mode && pending.type == indexType && vertexArray_ &&
+                     vertexArray_->elementBuffer == indexBuffer;
+  if (!joins) {
+    FlushDraws();
+    HRESULT hr = PrepareDraw(0);
+    if (FAILED(hr)) return hr;
+    // The index binding belongs to the vertex array object.
+    if (indexBuffer != vertexArray_->elementBuffer) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+      vertexArray_->elementBuffer = indexBuffer;
+    }
+    pending.device = this;
+    pending.mode = mode;
+    pending.type = indexType;
   }
-  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
-                           static_cast<GLint>(baseVertexIndex_));
+  pending.counts.push_back(static_cast<GLsizei>(count));
+  pending.offsets.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize));
+  pending.baseVertices.push_back(static_cast<GLint>(baseVertexIndex_));
   return D3D_OK;
 }
 

@@ -223,6 +223,7 @@ namespace {
 unsigned copyWriteBuffer = 0;
 
 void BindForUpload(unsigned name) {
+  Device::FlushDraws();
   if (copyWriteBuffer == name) return;
   glBindBuffer(GL_COPY_WRITE_BUFFER, name);
   copyWriteBuffer = name;
