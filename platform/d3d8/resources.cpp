@@ -122,10 +122,16 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   if (!l.bytes) {
     // The copy is made on the first lock. A lock of the whole level for
     // writing is filled by its caller; any other sees zeros where nothing
-    // was written yet.
+    // was written yet. A level whose copy went after its upload is read
+    // back from GL, and keeps its copy from then on.
     const size_t size = static_cast<size_t>(l.pitch) * l.height;
     l.bytes.reset(new uint8_t[size]);
-    if (rect || (flags & D3DLOCK_READONLY)) std::memset(l.bytes.get(), 0, size);
+    if (rect || (flags & D3DLOCK_READONLY) || l.onlyInGl) std::memset(l.bytes.get(), 0, size);
+    if (l.onlyInGl) {
+      ReadBack(level);
+      l.onlyInGl = false;
+      l.keepCopy = true;
+    }
   }
   l.locked = true;
   l.readOnly = (flags & D3DLOCK_READONLY) != 0;
@@ -136,9 +142,35 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
 
 HRESULT Texture::UnlockRect(UINT level) {
   if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
-  levels_[level].locked = false;
-  if (!levels_[level].readOnly) Upload(level);
+  Level& l = levels_[level];
+  l.locked = false;
+  if (!l.readOnly) {
+    Upload(level);
+    // Most textures are written once, when loaded: GL's copy is then the
+    // only one kept.
+    if (!l.keepCopy) {
+      l.bytes.reset();
+      l.onlyInGl = true;
+    }
+  }
   return D3D_OK;
+}
+
+void Texture::ReadBack(UINT level) {
+  Level& l = levels_[level];
+  Device::BindTextureForUpload(name_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (l.pitch % pixel_.bytesPerPixel == 0) {
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glFormat, pixel_.glType, l.bytes.get());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  } else {
+    const size_t row = static_cast<size_t>(l.width) * pixel_.bytesPerPixel;
+    std::vector<uint8_t> packed(row * l.height);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glFormat, pixel_.glType, packed.data());
+    for (UINT y = 0; y < l.height; ++y) std::memcpy(&l.bytes[y * static_cast<size_t>(l.pitch)], &packed[y * row], row);
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 void Texture::Upload(UINT level) {

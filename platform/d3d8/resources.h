@@ -64,10 +64,13 @@ class Texture final : public IDirect3DTexture8, public ResourceLife {
   struct Level {
     UINT width, height, pitch;
     std::unique_ptr<uint8_t[]> bytes;  // the CPU copy, made on the first lock
+    bool onlyInGl = false;             // written and uploaded, its copy dropped
+    bool keepCopy = false;             // locked again after its upload: the copy stays
     bool locked = false;
     bool readOnly = false;
   };
   void Upload(UINT level);
+  void ReadBack(UINT level);
 
   std::vector<Level> levels_;
   DWORD usage_;
