@@ -383,16 +383,22 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
     // The counter runs down to 0 (this takes many minutes: a projectile only
     // counts when a frame shows it at the gun), the glare and the name entry.
     const Picture header = Load("top_scores_up.tga");
-    // The table's header: 1200 x 64 reference pixels scaled by width / 1280 across and height / 1024 down,
-    // centred, 144 reference rows from the top.
+    // The page has no HUD and shows the table's header: 1200 x 64 reference pixels scaled by width / 1280
+    // across and height / 1024 down, centred, 144 reference rows from the top.
     auto tableShown = [&](const Image& s) {
       const float sx = s.width / 1280.0f, sy = s.height / 1024.0f;
-      return game_play::Difference(s, static_cast<int>(s.width / 2 - 600 * sx), static_cast<int>(144 * sy),
-                                   static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 40;
+      return Counter(s) < 0 && Score(s) < 0 &&
+             game_play::Difference(s, static_cast<int>(s.width / 2 - 600 * sx), static_cast<int>(144 * sy),
+                                   static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 25;
     };
     ASSERT_TRUE(WaitFor(tableShown, 3600s, &screen));
     Keep(screen, "13_name_entry");
-    Key("T E S T E R");
+    // Typed as a player types, one key at a time.
+    for (const char* letter : {"T", "E", "S", "T", "E", "R"}) {
+      Key(letter);
+      std::this_thread::sleep_for(300ms);
+    }
+    std::this_thread::sleep_for(2s);
     Key("Return");
     std::this_thread::sleep_for(2s);
     Keep(Screen(), "14_top_scores");

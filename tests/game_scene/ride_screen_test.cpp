@@ -246,5 +246,60 @@ TEST_F(RideOnScreen, TheWaterfallAheadOnTheRight) {
   EXPECT_GT(Save("ride_waterfall.png"), 2000u);
 }
 
+// Where a world point shows on the screen, in pixels, through the ride's view and the game's projection.
+D3DXVECTOR3 OnScreen(const D3DXVECTOR3& p, IDirect3DDevice8* device) {
+  D3DXMATRIX view, projection, both;
+  device->GetTransform(D3DTS_VIEW, &view);
+  device->GetTransform(D3DTS_PROJECTION, &projection);
+  D3DXMatrixMultiply(&both, &view, &projection);
+  D3DXVECTOR3 clip;
+  D3DXVec3TransformCoord(&clip, &p, &both);
+  return D3DXVECTOR3((clip.x + 1.0f) * kWidth / 2, (1.0f - clip.y) * kHeight / 2, clip.z);
+}
+
+TEST_F(RideOnScreen, ATargetThrowsFirstWithTheHandOnTheViewersLeft) {
+  Ride ride(device, scene);
+  ride.Start(60.0f);
+  AdvanceRoute(1389.0f * 216.0f / 4800.0f);
+  D3DXMATRIX aim;
+  D3DXMatrixIdentity(&aim);
+  DrawFrame(ride, 1.0f / 30.0f, aim, false);
+  // A target brought close: point 2 moved to the rear of its car, a few units before the camera.
+  TrainPoint& point = scene->trainPoints[2];
+  const D3DXVECTOR3 offset = point.offset;
+  point.offset = D3DXVECTOR3(0.0f, 4.4f, -4.0f);
+  for (TargetRecord& t : scene->shootingTargets) t.active = false, t.model->playing = 0;
+  TargetRecord& t = scene->shootingTargets[4];
+  t.active = true;
+  t.trainPoint = 2;
+  t.model->finished = 0;
+  t.model->playing = 1;
+  t.model->hit = 0;
+  t.model->time = 24300.0f;
+  t.nextThrowTick = 24349;
+  scene->projectiles.clear();
+  scene->lastActivationTime = 1e9f;
+  for (const auto& [tick, type] : {std::pair{24349.0f, 0}, std::pair{25078.0f, 1}}) {
+    SCOPED_TRACE(tick);
+    while (static_cast<int>(scene->projectiles.size()) <= type) DrawFrame(ride, 1.0f / 30.0f, aim, false);
+    const Projectile& p = scene->projectiles.back();
+    const D3DXVECTOR3 handPoint(type == 0 ? -0.29f : 0.29f, 0.35f, 1.205f);
+    D3DXVECTOR3 hand, body;
+    D3DXVec3TransformCoord(&hand, &handPoint, &p.thrower);
+    ModelFrame* bodyFrame = FindFrame(t.model, "polySurface23");
+    ASSERT_NE(bodyFrame, nullptr);
+    const D3DXVECTOR3 middle(0.0f, 0.72f, 0.0f);
+    D3DXVec3TransformCoord(&body, &middle, &bodyFrame->combinedMatrix);
+    const float handX = OnScreen(hand, device).x, bodyX = OnScreen(body, device).x;
+    if (type == 0) {
+      EXPECT_LT(handX, bodyX - 5.0f) << "the first pip leaves from the viewer's left";
+      EXPECT_GT(Save("ride_first_throw.png"), 1000u);
+    } else {
+      EXPECT_GT(handX, bodyX + 5.0f) << "the second pip leaves from the viewer's right";
+    }
+  }
+  point.offset = offset;
+}
+
 }  // namespace
 }  // namespace scene_test

@@ -23,6 +23,8 @@ struct Figures {
   std::set<int> pointsShown;           // train points on which a target was seen
   std::map<int, int> sideShownFrames;  // side target -> frames shown
   int sideOffStretch = 0;              // frames a side target showed off its stretches before tick 30000
+  int appearances = 0;      // shooting-target appearances begun
+  int sideAppearances = 0;  // side-target appearances begun
   int throws = 0;
   int hits = 0;
   int trainRicochets = 0;
@@ -60,8 +62,8 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
   Ride ride(device, scene);
   ride.Start(5.0f);
   // Throws reach the gun about once in five seconds while the gun knocks targets down, so a game of 100 runs
-  // for several minutes; this one starts with 30 to reach its end within the three minutes.
-  scene->counter = 30;
+  // for several minutes; this one starts with 34 to reach its end within the three minutes.
+  scene->counter = 34;
   MachineGun* gun = MachineGun::Instance();
   Figures f;
   D3DXMATRIX aim;
@@ -82,17 +84,23 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
     };
     for (const TargetRecord& t : scene->shootingTargets) consider(t, t.active);
     for (size_t i = 0; i < scene->sideTargets.size(); ++i) consider(scene->sideTargets[i], !scene->trainPoints[i].free);
-    // The gun rests every other ten seconds, so that throws get through and the counter runs down.
+    // The gun rests every other ten seconds, so that throws get through and the counter runs down, and
+    // otherwise clicks once every half second: each click fires one burst of two bullets.
     const bool resting = static_cast<int>((ride.time - ride.startTime) / 10.0f) % 2 == 1;
     if (nearest) aim = ride.AimAt(aimPoint);
-    const bool fire = nearest != nullptr && !resting;
+    const bool fire = nearest != nullptr && !resting && frame % 15 == 0;
 
+    int playingBefore[7];
+    for (int i = 0; i < 5; ++i) playingBefore[i] = scene->shootingTargets[i].model->playing;
+    for (int i = 0; i < 2; ++i) playingBefore[5 + i] = scene->sideTargets[i].model->playing;
     const int scoreBefore = scene->score;
     const int counterBefore = scene->counter;
     const size_t gameOversBefore = scene->gameOverFlashes.size();
     ride.Frame(kFrame, aim, fire);
 
     f.hits += scene->score - scoreBefore;
+    for (int i = 0; i < 5; ++i) f.appearances += !playingBefore[i] && scene->shootingTargets[i].model->playing;
+    for (int i = 0; i < 2; ++i) f.sideAppearances += !playingBefore[5 + i] && scene->sideTargets[i].model->playing;
     EXPECT_LE(counterBefore - scene->counter, 1);
     f.gameOvers += static_cast<int>(scene->gameOverFlashes.size() - gameOversBefore);
     for (const Projectile& p : scene->projectiles) f.throws += p.spawnTime == scene->time ? 1 : 0;
@@ -128,10 +136,10 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
   std::printf("%s", f.timeline.c_str());
   std::string points;
   for (int p : f.pointsShown) points += std::to_string(p) + " ";
-  std::printf("points shown: %s\nshots %d, throws %d, hits %d, ricochets: train %d, scenery %d; side frames %d/%d; "
-              "stopped at %.1f s\n",
-              points.c_str(), f.shots, f.throws, f.hits, f.trainRicochets, f.sceneryRicochets, f.sideShownFrames[0],
-              f.sideShownFrames[1], f.stoppedAt);
+  std::printf("points shown: %s\nappearances %d (side %d), shots %d, throws %d, hits %d, ricochets: train %d, "
+              "scenery %d; side frames %d/%d; stopped at %.1f s\n",
+              points.c_str(), f.appearances, f.sideAppearances, f.shots, f.throws, f.hits, f.trainRicochets,
+              f.sceneryRicochets, f.sideShownFrames[0], f.sideShownFrames[1], f.stoppedAt);
 
   EXPECT_EQ(f.pointsShown.size(), 8u) << "targets on every point: " << points;
   EXPECT_GT(f.sideShownFrames[0], 0);

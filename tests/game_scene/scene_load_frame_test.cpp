@@ -168,23 +168,21 @@ TEST_F(SceneFrame, TheCameraPositionIsTheCameraFramesOrigin) {
 
 TEST_F(SceneFrame, TheSkyIsDrawnMirroredWithClockwiseCullingAndDepthWritesBackOn) {
   Frame();
-  // Render states and transforms in call order up to the sky's first draw.
-  bool depthWritesOff = false, depthWritesOn = false, clockwise = false, mirrored = false, drawnBeforeSky = false;
-  const ID3DXMesh* sky = scene->skyMesh->mesh;
-  ASSERT_NE(sky, nullptr);
-  size_t firstDraw = 0;
-  for (size_t i = 0; i < device->calls.size(); ++i) {
-    const Call& c = device->calls[i];
+  // The scenery model's first pass without depth writes, then depth writes back on, clockwise culling and
+  // the mirror as the sky's world transform.
+  bool depthWritesOff = false, depthWritesOn = false, clockwise = false, mirrored = false;
+  for (const Call& c : device->calls) {
     if (c.kind == Call::RenderState && c.a == D3DRS_ZWRITEENABLE) (c.b ? depthWritesOn : depthWritesOff) = true;
-    if (c.kind == Call::RenderState && c.a == D3DRS_CULLMODE && c.b == D3DCULL_CW) clockwise = true;
-    if (c.kind == Call::Transform && c.a == D3DTS_WORLD && D3DXMATRIX(c.matrix) == MirrorY) mirrored = true;
-    if (c.kind == Call::DrawIndexed && !firstDraw) firstDraw = i;
+    if (depthWritesOn) break;
   }
   EXPECT_TRUE(depthWritesOff);
   EXPECT_TRUE(depthWritesOn);
+  for (const Call& c : device->calls) {
+    if (c.kind == Call::RenderState && c.a == D3DRS_CULLMODE && c.b == D3DCULL_CW) clockwise = true;
+    if (c.kind == Call::Transform && c.a == D3DTS_WORLD && D3DXMATRIX(c.matrix) == MirrorY) mirrored = true;
+  }
   EXPECT_TRUE(clockwise);
   EXPECT_TRUE(mirrored);
-  (void)drawnBeforeSky;
   // The frame ends with fog on, lighting on and blending off.
   DWORD fog = 0, lighting = 0, blend = 1, alphaTest = 1;
   device->GetRenderState(D3DRS_FOGENABLE, &fog);

@@ -356,5 +356,45 @@ TEST_F(Targets, VoicesAreThePlainSampleThenNineCopies) {
   EXPECT_FALSE(SoundIsPlaying("pes_limon"));
 }
 
+TEST_F(Targets, MissingFramesSkipTheThrowTheCopyOrTheDrawing) {
+  // No "nurbsCircle1": no projectile and no flash, but the throw moment passes.
+  TargetRecord& t = Appearing(2, 24300.0f, 24349);
+  scene->lastActivationTime = 1000.0f;
+  ModelFrame* hand = FindFrame(t.model, "nurbsCircle1");
+  ASSERT_NE(hand, nullptr);
+  hand->name = "renamed";
+  Shooting(10.0f, 0.1f);
+  hand->name = "nurbsCircle1";
+  EXPECT_TRUE(scene->projectiles.empty());
+  EXPECT_TRUE(scene->targetFlashEffects.empty());
+  EXPECT_EQ(t.nextThrowTick, 25078);
+
+  // A copied frame the target lacks is left as it is; the others still follow the pose driver.
+  ModelFrame* leaf = FindFrame(t.model, "polySurface6");
+  ModelFrame* mouth = FindFrame(t.model, "polySurface7");
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_NE(mouth, nullptr);
+  leaf->name = "renamed";
+  D3DXMatrixTranslation(&leaf->localMatrix, 1.0f, 2.0f, 3.0f);
+  Shooting(10.0f, 0.1f);
+  leaf->name = "polySurface6";
+  EXPECT_EQ(leaf->localMatrix._42, 2.0f);
+  EXPECT_EQ(D3DXMATRIX(mouth->localMatrix), D3DXMATRIX(FindFrame(scene->shootingTargets[4].model, "polySurface7")->localMatrix));
+
+  // A point whose locomotive frame is missing: the target is neither placed nor drawn, but its time runs.
+  const char* frame = scene->trainPoints[2].frameName;
+  scene->trainPoints[2].frameName = "nosuch";
+  D3DXMATRIX placement;
+  D3DXMatrixTranslation(&placement, 5.0f, 5.0f, 5.0f);
+  t.model->translation = placement;
+  const float before = t.model->time;
+  device->calls.clear();
+  Shooting(10.0f, 0.1f);
+  scene->trainPoints[2].frameName = frame;
+  EXPECT_EQ(t.model->translation, placement);
+  EXPECT_GT(t.model->time, before);
+  EXPECT_TRUE(device->CallsOf(test_support::Call::DrawIndexed).empty());
+}
+
 }  // namespace
 }  // namespace scene_test
