@@ -140,7 +140,11 @@ void MeasureFrames(benchmark::State& state) {
     state.SkipWithError("the game did not start");
     return;
   }
-  if (!ShotFolder().empty()) {
+  // The benchmark library calls this more than once (a trial run first); the
+  // shot is taken on the first call, after the same frames in every run.
+  static int shotWidth = 0;
+  if (!ShotFolder().empty() && shotWidth != static_cast<int>(app->backBufferDesc.Width)) {
+    shotWidth = static_cast<int>(app->backBufferDesc.Width);
     Firing();
     const std::string name = "firing_" + std::to_string(app->backBufferDesc.Width) + "x" +
                              std::to_string(app->backBufferDesc.Height);
