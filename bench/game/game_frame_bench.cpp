@@ -5,7 +5,8 @@
 //
 // The game's clock is a fake performance counter moved on by 1/30 s per frame, so every run plays the same game
 // however fast the machine draws. Run from the repository root (bench/run.sh does), with the generated data in
-// data/ or in the folder KORVASH_DATA_DIR names.
+// data/ or in the folder KORVASH_DATA_DIR names. With KORVASH_BENCH_SHOTS naming a folder, the frames presented at
+// five points of the ride and a firing frame at each size are kept there as PNG files, for comparing two builds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/frame_timer.h"
 #include "game/game_app.h"
@@ -26,6 +28,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/winmain.h"
 #include "services/ini_settings.h"
+#include "tools/datalook/png_writer.h"
 
 namespace {
 
@@ -52,6 +55,38 @@ void Frame() {
   gameClock.counter += kFrameStep;
   gameClock.milliseconds += 33;
   app->RenderAndPresent();
+}
+
+// Where KORVASH_BENCH_SHOTS asks for screenshots; empty for none.
+std::string ShotFolder() {
+  const char* folder = std::getenv("KORVASH_BENCH_SHOTS");
+  return folder != nullptr ? folder : "";
+}
+
+// Keeps the frame presented last as <folder>/<name>.png.
+void Shot(const char* name) {
+  const std::string folder = ShotFolder();
+  if (folder.empty()) return;
+  const int width = static_cast<int>(app->backBufferDesc.Width), height = static_cast<int>(app->backBufferDesc.Height);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const DWORD pixel = platform::test::ReadPresentedPixel(x, y);
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      out[0] = static_cast<uint8_t>(pixel >> 16);
+      out[1] = static_cast<uint8_t>(pixel >> 8);
+      out[2] = static_cast<uint8_t>(pixel);
+    }
+  if (!datalook::WritePng(folder + "/" + name + ".png", width, height, rgb))
+    std::fprintf(stderr, "cannot write %s/%s.png\n", folder.c_str(), name);
+}
+
+// One frame, presented with a copy kept, saved under the name.
+void ShotFrame(const char* name) {
+  platform::test::KeepPresentedFrames(true);
+  Frame();
+  Shot(name);
+  platform::test::KeepPresentedFrames(false);
 }
 
 bool SetUpGame() {
@@ -81,7 +116,15 @@ bool SetUpGame() {
   world->menu.visible = 0;
   world->scene->stopped = false;
   // 40 s into the game the train is out in the open, targets are up and throwing.
-  for (int i = 0; i < 40 * 30; ++i) Frame();
+  const bool shots = !ShotFolder().empty();
+  for (int i = 0; i < 40 * 30; ++i) {
+    if (shots && i % (8 * 30) == 8 * 30 - 1) {
+      const std::string name = "ride_" + std::to_string((i + 1) / 30) + "s";
+      ShotFrame(name.c_str());
+    } else {
+      Frame();
+    }
+  }
   return true;
 }
 
@@ -96,6 +139,16 @@ void MeasureFrames(benchmark::State& state) {
   if (!ready) {
     state.SkipWithError("the game did not start");
     return;
+  }
+  // The benchmark library calls this more than once (a trial run first); the
+  // shot is taken on the first call, after the same frames in every run.
+  static int shotWidth = 0;
+  if (!ShotFolder().empty() && shotWidth != static_cast<int>(app->backBufferDesc.Width)) {
+    shotWidth = static_cast<int>(app->backBufferDesc.Width);
+    Firing();
+    const std::string name = "firing_" + std::to_string(app->backBufferDesc.Width) + "x" +
+                             std::to_string(app->backBufferDesc.Height);
+    ShotFrame(name.c_str());
   }
   platform::test::CountGlCalls(true);
   const std::uint64_t calls = platform::test::GlCallCount();

@@ -116,9 +116,21 @@ class Device final : public IDirect3DDevice8 {
   static Device* Live();
   // Forgets this device as the last one that drew (it is going away).
   void ForgetDrawer();
+  // Sends the indexed draws still waiting to be joined; every GL call
+  // outside the draw path comes after it.
+  static void FlushDraws();
   // Texture uploads bind on unit 0; the draw path binds again afterwards.
   static void BindTextureForUpload(unsigned name);
   static void ForgetTexture(unsigned name);
+  // A GL buffer is going away: the vertex array objects built on it go too.
+  static void ForgetBuffer(unsigned name);
+
+  // A vertex array object of one vertex buffer and format, and the index
+  // buffer bound in it.
+  struct VertexArray {
+    unsigned name = 0;
+    unsigned elementBuffer = 0;
+  };
 
  private:
   struct LightSlot {
@@ -153,6 +165,8 @@ class Device final : public IDirect3DDevice8 {
   HRESULT PrepareDraw(DWORD vertexOffsetBytes);
   void FlushGlState();
   void FlushUniforms();
+  bool SelectProgram(bool everything);
+  void SendUniforms();
   unsigned SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
   D3DMATRIX& TransformSlot(D3DTRANSFORMSTATETYPE state, bool* valid);
   void ReleaseBindings();
@@ -197,8 +211,7 @@ class Device final : public IDirect3DDevice8 {
   bool cursorShown_ = false;
 
   // GL objects and the GL state last sent.
-  FixedFunctionProgram program_;
-  unsigned vertexArray_ = 0;
+  VertexArray* vertexArray_ = nullptr;  // the one the current vertex input uses
   unsigned whiteTexture_ = 0;
   std::map<uint32_t, unsigned> samplers_;
   unsigned dirty_ = kDirtyAll;
@@ -215,33 +228,28 @@ class Device final : public IDirect3DDevice8 {
   // on the first draw after creation or reset, after another device drew, and
   // for the depth state after Clear.
   static constexpr uint64_t kUnknown = ~uint64_t{0};
-  struct FogUniforms {
-    int mode;
-    float color[3], params[3];
-  };
-  struct AlphaTestUniforms {
-    int func;
-    float ref;
-  };
-  struct StageUniforms {
-    int colorOp, colorArgs[2], alphaOp, alphaArgs[2];
-  };
-  struct MaterialUniforms {
-    float diffuse[4], ambient[4], emissive[4];
-  };
   struct LightUniforms {
     int lighting, colorVertex, count;
     float ambient[3], directions[kMaxLights][3], diffuse[kMaxLights][3];
   };
-  bool sentKnown_ = false;
+  // The uniform values of the current state. Each group carries a stamp,
+  // new (process-wide) whenever its values change; a program whose stamp for
+  // a group differs is sent that group before it draws.
+  struct UniformValues {
+    float screen[4];
+    float worldView[4][16];
+    float projection[16];
+    LightUniforms lights;
+    float material[3][4];  // diffuse, ambient, emissive
+    float fogColor[3], fogParams[3];
+    float alphaRef;
+  };
   uint64_t sentBlend_ = kUnknown, sentBlendFactors_ = kUnknown, sentDepth_ = kUnknown, sentCull_ = kUnknown;
-  unsigned sentAttributes_ = 0;  // enabled vertex attribute arrays, as bits of AttributeLocation
-  unsigned sentIndexBuffer_ = 0xffffffffu;
-  FogUniforms sentFog_{};
-  AlphaTestUniforms sentAlphaTest_{};
-  StageUniforms sentStage_{};
-  MaterialUniforms sentMaterial_{};
-  LightUniforms sentLights_{};
+  UniformValues uniforms_{};
+  uint64_t stamps_[kGroupCount] = {};
+  FixedFunctionState programState_{};
+  FixedFunctionProgram* program_ = nullptr;
+  uint64_t programKey_ = 0;
 };
 
 }  // namespace platform::d3d8

@@ -33,6 +33,7 @@ Device::Device(IDirect3D8* d3d, HWND window, SDL_Window* sdlWindow)
 }
 
 Device::~Device() {
+  FlushDraws();
   if (liveDevice == this) liveDevice = nullptr;
   ReleaseBindings();
   ForgetDrawer();
@@ -46,7 +47,6 @@ Device::~Device() {
     ForgetTexture(whiteTexture_);
     glDeleteTextures(1, &whiteTexture_);
   }
-  if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
   d3d_->Release();
 }
 
@@ -67,10 +67,11 @@ HRESULT Device::CheckPresentParameters(const D3DPRESENT_PARAMETERS& p) {
 }
 
 HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* params) {
+  FlushDraws();
   if (!MakeContextCurrent(sdlWindow_)) return D3DERR_NOTAVAILABLE;
-  if (!program_.Build()) return D3DERR_DRIVERINTERNALERROR;
-  glGenVertexArrays(1, &vertexArray_);
-  glBindVertexArray(vertexArray_);
+  FixedFunctionState initial;
+  initial.depthFix = !HasClipControl();
+  if (!ProgramFor(initial)) return D3DERR_DRIVERINTERNALERROR;
   glGenTextures(1, &whiteTexture_);
   BindTextureForUpload(whiteTexture_);
   const uint32_t white = 0xffffffffu;
@@ -173,6 +174,7 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
+  FlushDraws();
   if (!params) return D3DERR_INVALIDCALL;
   HRESULT hr = CheckPresentParameters(*params);
   if (FAILED(hr)) return hr;
@@ -200,6 +202,7 @@ HRESULT Device::EndScene() {
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !hasDepth_) return D3DERR_INVALIDCALL;
   if (count > 0 && !rects) return D3DERR_INVALIDCALL;
@@ -241,6 +244,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
+  FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
   int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
   SDL_GL_GetDrawableSize(sdlWindow_, &drawableW, &drawableH);
@@ -290,6 +294,7 @@ HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurf
 }
 
 HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destination) {
+  FlushDraws();
   auto* surface = dynamic_cast<Surface*>(destination);
   if (!surface || surface->isBackBuffer() || surface->format() != D3DFMT_A8R8G8B8 || !ready_ ||
       surface->width() < static_cast<UINT>(width_) || surface->height() < static_cast<UINT>(height_))
@@ -306,6 +311,7 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destination) {
 }
 
 DWORD Device::ReadPixel(int x, int y) {
+  FlushDraws();
   if (!ready_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   uint8_t bgra[4] = {0, 0, 0, 0};
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -317,6 +323,7 @@ DWORD Device::ReadPixel(int x, int y) {
 }
 
 HRESULT Device::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* bitmap) {
+  FlushDraws();
   auto* surface = dynamic_cast<Surface*>(bitmap);
   if (!surface || surface->isBackBuffer() || surface->format() != D3DFMT_A8R8G8B8) return D3DERR_INVALIDCALL;
   UINT w = surface->width(), h = surface->height();

@@ -398,7 +398,6 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) 
   if (buffer && !ours) return D3DERR_INVALIDCALL;
   if (ours) ours->Bind();
   if (indices_) indices_->Unbind();
-  if (ours != indices_) sentIndexBuffer_ = 0xffffffffu;
   indices_ = ours;
   baseVertexIndex_ = baseVertexIndex;
   return D3D_OK;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
@@ -88,10 +90,49 @@ void ColorToFloats(DWORD color, float* rgb) {
 // of the one context.
 unsigned boundTexture = 0xffffffffu;
 const Device* lastDrawer = nullptr;
+// Vertex array objects by vertex buffer, format and stride, and the one bound.
+struct VertexArrayKey {
+  unsigned buffer;
+  DWORD fvf;
+  UINT stride;
+  bool operator<(const VertexArrayKey& o) const {
+    return buffer != o.buffer ? buffer < o.buffer : fvf != o.fvf ? fvf < o.fvf : stride < o.stride;
+  }
+};
+std::map<VertexArrayKey, Device::VertexArray> vertexArrays;
+unsigned boundVertexArray = 0xffffffffu;
+// Indexed draws sent with nothing changed in between wait here and go to GL
+// as one call (same order, same pixels); anything else that talks to GL
+// sends them first.
+struct PendingDraws {
+  const Device* device = nullptr;
+  GLenum mode = 0, type = 0;
+  std::vector<GLsizei> counts;
+  std::vector<const void*> offsets;
+  std::vector<GLint> baseVertices;
+} pending;
+// The program in use, and the last stamp given to a group of uniform values.
+unsigned usedProgram = 0;
+uint64_t uniformStamp = 0;
 
 }  // namespace
 
+void Device::FlushDraws() {
+  const size_t n = pending.counts.size();
+  if (n == 0) return;
+  if (n == 1)
+    glDrawElementsBaseVertex(pending.mode, pending.counts[0], pending.type, pending.offsets[0], pending.baseVertices[0]);
+  else
+    glMultiDrawElementsBaseVertex(pending.mode, pending.counts.data(), pending.type, pending.offsets.data(),
+                                  static_cast<GLsizei>(n), pending.baseVertices.data());
+  pending.counts.clear();
+  pending.offsets.clear();
+  pending.baseVertices.clear();
+  pending.device = nullptr;
+}
+
 void Device::BindTextureForUpload(unsigned name) {
+  FlushDraws();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, name);
   boundTexture = name;
@@ -101,7 +142,22 @@ void Device::ForgetDrawer() {
   if (lastDrawer == this) lastDrawer = nullptr;
 }
 
+void Device::ForgetBuffer(unsigned name) {
+  FlushDraws();
+  for (auto it = vertexArrays.begin(); it != vertexArrays.end();) {
+    if (it->first.buffer == name) {
+      if (boundVertexArray == it->second.name) boundVertexArray = 0xffffffffu;
+      glDeleteVertexArrays(1, &it->second.name);
+      it = vertexArrays.erase(it);
+    } else {
+      if (it->second.elementBuffer == name) it->second.elementBuffer = 0xffffffffu;
+      ++it;
+    }
+  }
+}
+
 void Device::ForgetTexture(unsigned name) {
+  FlushDraws();
   if (boundTexture == name) boundTexture = 0xffffffffu;
 }
 
@@ -130,8 +186,6 @@ void Device::FlushGlState() {
     glViewport(static_cast<GLint>(viewport_.X), height_ - static_cast<GLint>(viewport_.Y + viewport_.Height),
                static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
     glDepthRange(viewport_.MinZ, viewport_.MaxZ);
-    glUniform4f(program_.screen, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
-                static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height));
   }
   if (dirty_ & kDirtyBlend) {
     const bool on = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
@@ -208,21 +262,25 @@ void Device::FlushGlState() {
 }
 
 void Device::FlushUniforms() {
-  const FixedFunctionProgram& p = program_;
+  // A group whose values changed gets a new stamp.
+  auto update = [this](UniformGroup group, void* slot, const void* values, size_t size) {
+    if (stamps_[group] != 0 && std::memcmp(slot, values, size) == 0) return;
+    std::memcpy(slot, values, size);
+    stamps_[group] = ++uniformStamp;
+  };
+  if (dirty_ & kDirtyViewport) {
+    const float screen[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                             static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height)};
+    update(kGroupScreen, uniforms_.screen, screen, sizeof screen);
+  }
   if (dirty_ & kDirtyTransforms) {
     DWORD blend = renderStates_[D3DRS_VERTEXBLEND];
     int count = (blend >= 1 && blend <= 3) ? static_cast<int>(blend) : 0;
-    float worldView[4][16];
-    float normals[4][9];
-    for (int i = 0; i <= count; ++i) {
-      MultiplyInto(world_[i], view_, worldView[i]);
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) normals[i][r * 3 + c] = worldView[i][r * 4 + c];
-    }
-    glUniformMatrix4fv(p.worldView, count + 1, GL_FALSE, &worldView[0][0]);
-    glUniformMatrix3fv(p.normalMatrix, count + 1, GL_FALSE, &normals[0][0]);
-    glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
-    glUniform1i(p.blendCount, count);
+    programState_.blendCount = count;
+    float worldView[4][16] = {};
+    for (int i = 0; i <= count; ++i) MultiplyInto(world_[i], view_, worldView[i]);
+    update(kGroupWorldView, uniforms_.worldView, worldView, sizeof worldView);
+    update(kGroupProjection, uniforms_.projection, &projection_.m[0][0], sizeof uniforms_.projection);
   }
   if (dirty_ & kDirtyLights) {
     LightUniforms u{};
@@ -249,75 +307,95 @@ void Device::FlushUniforms() {
       u.diffuse[u.count][2] = l.Diffuse.b;
       ++u.count;
     }
-    if (!sentKnown_ || std::memcmp(&u, &sentLights_, sizeof u) != 0) {
-      glUniform1i(p.lighting, u.lighting);
-      glUniform1i(p.colorVertex, u.colorVertex);
-      glUniform3fv(p.ambient, 1, u.ambient);
-      glUniform1i(p.lightCount, u.count);
-      if (u.count > 0) {
-        glUniform3fv(p.lightDirection, u.count, &u.directions[0][0]);
-        glUniform3fv(p.lightDiffuse, u.count, &u.diffuse[0][0]);
-      }
-      sentLights_ = u;
-    }
+    programState_.lighting = u.lighting != 0;
+    programState_.colorVertex = u.colorVertex != 0;
+    programState_.lightCount = u.count;
+    update(kGroupLights, &uniforms_.lights, &u, sizeof u);
   }
   if (dirty_ & kDirtyMaterial) {
-    MaterialUniforms u;
-    std::memcpy(u.diffuse, &material_.Diffuse.r, sizeof u.diffuse);
-    std::memcpy(u.ambient, &material_.Ambient.r, sizeof u.ambient);
-    std::memcpy(u.emissive, &material_.Emissive.r, sizeof u.emissive);
-    if (!sentKnown_ || std::memcmp(&u, &sentMaterial_, sizeof u) != 0) {
-      glUniform4fv(p.matDiffuse, 1, u.diffuse);
-      glUniform4fv(p.matAmbient, 1, u.ambient);
-      glUniform4fv(p.matEmissive, 1, u.emissive);
-      sentMaterial_ = u;
-    }
+    float material[3][4];
+    std::memcpy(material[0], &material_.Diffuse.r, sizeof material[0]);
+    std::memcpy(material[1], &material_.Ambient.r, sizeof material[1]);
+    std::memcpy(material[2], &material_.Emissive.r, sizeof material[2]);
+    update(kGroupMaterial, uniforms_.material, material, sizeof material);
   }
   if (dirty_ & kDirtyFog) {
-    FogUniforms u{};
+    unsigned mode = 0;
     if (renderStates_[D3DRS_FOGENABLE]) {
-      u.mode = static_cast<int>(renderStates_[D3DRS_FOGTABLEMODE]);
-      if (u.mode == D3DFOG_NONE) u.mode = static_cast<int>(renderStates_[D3DRS_FOGVERTEXMODE]);
-      if (u.mode < 0 || u.mode > 3) u.mode = 0;
+      mode = renderStates_[D3DRS_FOGTABLEMODE];
+      if (mode == D3DFOG_NONE) mode = renderStates_[D3DRS_FOGVERTEXMODE];
+      if (mode > 3) mode = 0;
     }
-    ColorToFloats(renderStates_[D3DRS_FOGCOLOR], u.color);
+    programState_.fogMode = mode;
+    float fog[6];
+    ColorToFloats(renderStates_[D3DRS_FOGCOLOR], fog);
     float start = AsFloat(renderStates_[D3DRS_FOGSTART]), end = AsFloat(renderStates_[D3DRS_FOGEND]);
     float range = end - start;
-    u.params[0] = start;
-    u.params[1] = std::fabs(range) > 1e-20f ? 1.0f / range : 1e20f;
-    u.params[2] = AsFloat(renderStates_[D3DRS_FOGDENSITY]);
-    if (!sentKnown_ || u.mode != sentFog_.mode) glUniform1i(p.fogMode, u.mode);
-    if (!sentKnown_ || std::memcmp(u.color, sentFog_.color, sizeof u.color) != 0) glUniform3fv(p.fogColor, 1, u.color);
-    if (!sentKnown_ || std::memcmp(u.params, sentFog_.params, sizeof u.params) != 0)
-      glUniform3fv(p.fogParams, 1, u.params);
-    sentFog_ = u;
+    fog[3] = start;
+    fog[4] = std::fabs(range) > 1e-20f ? 1.0f / range : 1e20f;
+    fog[5] = AsFloat(renderStates_[D3DRS_FOGDENSITY]);
+    float current[6];
+    std::memcpy(current, uniforms_.fogColor, sizeof uniforms_.fogColor);
+    std::memcpy(current + 3, uniforms_.fogParams, sizeof uniforms_.fogParams);
+    update(kGroupFog, current, fog, sizeof fog);
+    std::memcpy(uniforms_.fogColor, current, sizeof uniforms_.fogColor);
+    std::memcpy(uniforms_.fogParams, current + 3, sizeof uniforms_.fogParams);
   }
   if (dirty_ & kDirtyAlphaTest) {
-    AlphaTestUniforms u{};
-    u.func = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<int>(renderStates_[D3DRS_ALPHAFUNC])
-                                                  : static_cast<int>(D3DCMP_ALWAYS);
-    u.ref = static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff);
-    if (!sentKnown_ || u.func != sentAlphaTest_.func) glUniform1i(p.alphaFunc, u.func);
-    if (!sentKnown_ || u.ref != sentAlphaTest_.ref) glUniform1f(p.alphaRef, u.ref);
-    sentAlphaTest_ = u;
+    programState_.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? renderStates_[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
+    const float ref = static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff);
+    update(kGroupAlphaRef, &uniforms_.alphaRef, &ref, sizeof ref);
   }
   if (dirty_ & kDirtyStageOps) {
     const auto& s = stageStates_[0];
-    StageUniforms u{};
-    u.colorOp = static_cast<int>(s[D3DTSS_COLOROP]);
-    u.colorArgs[0] = static_cast<int>(s[D3DTSS_COLORARG1]);
-    u.colorArgs[1] = static_cast<int>(s[D3DTSS_COLORARG2]);
-    u.alphaOp = static_cast<int>(s[D3DTSS_ALPHAOP]);
-    u.alphaArgs[0] = static_cast<int>(s[D3DTSS_ALPHAARG1]);
-    u.alphaArgs[1] = static_cast<int>(s[D3DTSS_ALPHAARG2]);
-    if (!sentKnown_ || u.colorOp != sentStage_.colorOp) glUniform1i(p.colorOp, u.colorOp);
-    if (!sentKnown_ || std::memcmp(u.colorArgs, sentStage_.colorArgs, sizeof u.colorArgs) != 0)
-      glUniform2i(p.colorArgs, u.colorArgs[0], u.colorArgs[1]);
-    if (!sentKnown_ || u.alphaOp != sentStage_.alphaOp) glUniform1i(p.alphaOp, u.alphaOp);
-    if (!sentKnown_ || std::memcmp(u.alphaArgs, sentStage_.alphaArgs, sizeof u.alphaArgs) != 0)
-      glUniform2i(p.alphaArgs, u.alphaArgs[0], u.alphaArgs[1]);
-    sentStage_ = u;
+    programState_.colorOp = s[D3DTSS_COLOROP];
+    programState_.colorArg1 = s[D3DTSS_COLORARG1];
+    programState_.colorArg2 = s[D3DTSS_COLORARG2];
+    programState_.alphaOp = s[D3DTSS_ALPHAOP];
+    programState_.alphaArg1 = s[D3DTSS_ALPHAARG1];
+    programState_.alphaArg2 = s[D3DTSS_ALPHAARG2];
   }
+}
+
+bool Device::SelectProgram(bool everything) {
+  const uint64_t key = programState_.Key();
+  if (!program_ || key != programKey_) {
+    program_ = ProgramFor(programState_);
+    if (!program_) return false;
+    programKey_ = key;
+  }
+  if (everything || program_->name != usedProgram) {
+    glUseProgram(program_->name);
+    usedProgram = program_->name;
+  }
+  return true;
+}
+
+void Device::SendUniforms() {
+  FixedFunctionProgram& p = *program_;
+  auto due = [&](UniformGroup group, int location) {
+    if (p.sent[group] == stamps_[group]) return false;
+    p.sent[group] = stamps_[group];
+    return location >= 0;
+  };
+  if (due(kGroupScreen, p.screen)) glUniform4fv(p.screen, 1, uniforms_.screen);
+  if (due(kGroupWorldView, p.worldView))
+    glUniformMatrix4fv(p.worldView, p.blendCount + 1, GL_FALSE, &uniforms_.worldView[0][0]);
+  if (due(kGroupProjection, p.projection)) glUniformMatrix4fv(p.projection, 1, GL_FALSE, uniforms_.projection);
+  if (due(kGroupLights, p.ambient)) {
+    const LightUniforms& u = uniforms_.lights;
+    glUniform3fv(p.ambient, 1, u.ambient);
+    if (p.lightCount > 0) {
+      glUniform3fv(p.lightDirection, p.lightCount, &u.directions[0][0]);
+      glUniform3fv(p.lightDiffuse, p.lightCount, &u.diffuse[0][0]);
+    }
+  }
+  if (due(kGroupMaterial, p.material)) glUniform4fv(p.material, 3, uniforms_.material[0]);
+  if (due(kGroupFog, p.fogColor)) {
+    glUniform3fv(p.fogColor, 1, uniforms_.fogColor);
+    glUniform3fv(p.fogParams, 1, uniforms_.fogParams);
+  }
+  if (due(kGroupAlphaRef, p.alphaRef)) glUniform1f(p.alphaRef, uniforms_.alphaRef);
 }
 
 HRESULT Device::PrepareDraw(DWORD) {
@@ -329,56 +407,53 @@ HRESULT Device::PrepareDraw(DWORD) {
   const bool everything = dirty_ == kDirtyAll;
   if (everything) {
     // First draw after creation or a reset, or after another device drew:
-    // one-time bindings, and nothing is known of what GL holds.
-    glUseProgram(program_.name());
-    glBindVertexArray(vertexArray_);
-    glUniform1i(program_.texture, 0);
-    glUniform1i(program_.depthFix, HasClipControl() ? 0 : 1);
+    // nothing is known of what GL holds.
+    boundVertexArray = 0xffffffffu;
+    // What a missing weight or texture coordinate reads.
+    glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
     BindTargetFramebuffer();
-    sentKnown_ = false;
     sentBlend_ = sentBlendFactors_ = sentDepth_ = sentCull_ = kUnknown;
-    sentIndexBuffer_ = 0xffffffffu;
   }
   unsigned buffer = stream_->store().glName();
   if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ ||
       streamStride_ != layoutStride_) {
     FvfLayout layout = DecodeFvf(fvf_);
     if (!layout.valid || streamStride_ < layout.stride) return D3DERR_INVALIDCALL;
-    GLsizei stride = static_cast<GLsizei>(streamStride_);
-    auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
-    // Arrays are switched on and off only when the format brings or drops
-    // them; an array switched off reads the constant a missing element means.
-    auto array = [&](AttributeLocation location, bool present) {
-      const unsigned bit = 1u << location;
-      const bool known = !everything, enabled = (sentAttributes_ & bit) != 0;
-      if (present && (!known || !enabled)) glEnableVertexAttribArray(location);
-      if (!present && (!known || enabled)) {
-        glDisableVertexAttribArray(location);
-        if (location == kAttribWeights) glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
-        if (location == kAttribTex) glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
-      }
-      sentAttributes_ = present ? sentAttributes_ | bit : sentAttributes_ & ~bit;
-      return present;
-    };
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    array(kAttribPosition, true);
-    glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
-    if (array(kAttribWeights, layout.weightCount > 0))
-      glVertexAttribPointer(kAttribWeights, static_cast<GLint>(layout.weightCount > 4 ? 4 : layout.weightCount),
-                            GL_FLOAT, GL_FALSE, stride, at(layout.weightOffset));
-    if (array(kAttribNormal, layout.hasNormal))
-      glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at(layout.normalOffset));
-    if (array(kAttribDiffuse, layout.hasDiffuse))
-      glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
-    if (array(kAttribTex, layout.texCount > 0))
-      glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
-                            GL_FALSE, stride, at(layout.texOffset));
-    if (everything || layout.pretransformed != layout_.pretransformed)
-      glUniform1i(program_.pretransformed, layout.pretransformed ? 1 : 0);
-    if (everything || layout.hasDiffuse != layout_.hasDiffuse)
-      glUniform1i(program_.hasDiffuse, layout.hasDiffuse ? 1 : 0);
-    if (everything || layout.hasNormal != layout_.hasNormal)
-      glUniform1i(program_.hasNormal, layout.hasNormal ? 1 : 0);
+    // One vertex array object per buffer and format, set up once: switching
+    // meshes is then a single bind.
+    VertexArray& array = vertexArrays[VertexArrayKey{buffer, fvf_, streamStride_}];
+    if (array.name == 0) {
+      glGenVertexArrays(1, &array.name);
+      glBindVertexArray(array.name);
+      GLsizei stride = static_cast<GLsizei>(streamStride_);
+      auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
+      // An array left off reads the constant a missing element means.
+      auto enable = [](AttributeLocation location, bool present) {
+        if (present) glEnableVertexAttribArray(location);
+        return present;
+      };
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      enable(kAttribPosition, true);
+      glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
+      if (enable(kAttribWeights, layout.weightCount > 0))
+        glVertexAttribPointer(kAttribWeights, static_cast<GLint>(layout.weightCount > 4 ? 4 : layout.weightCount),
+                              GL_FLOAT, GL_FALSE, stride, at(layout.weightOffset));
+      if (enable(kAttribNormal, layout.hasNormal))
+        glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, at(layout.normalOffset));
+      if (enable(kAttribDiffuse, layout.hasDiffuse))
+        glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.diffuseOffset));
+      if (enable(kAttribTex, layout.texCount > 0))
+        glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
+                              GL_FALSE, stride, at(layout.texOffset));
+    } else if (array.name != boundVertexArray) {
+      glBindVertexArray(array.name);
+    }
+    boundVertexArray = array.name;
+    vertexArray_ = &array;
+    programState_.pretransformed = layout.pretransformed;
+    programState_.hasDiffuse = layout.hasDiffuse;
+    programState_.hasNormal = layout.hasNormal;
     layout_ = layout;
     layoutBuffer_ = buffer;
     layoutFvf_ = fvf_;
@@ -386,8 +461,10 @@ HRESULT Device::PrepareDraw(DWORD) {
   }
   FlushGlState();
   FlushUniforms();
+  programState_.depthFix = !HasClipControl();
+  if (!SelectProgram(everything)) return D3DERR_DRIVERINTERNALERROR;
+  SendUniforms();
   dirty_ = 0;
-  sentKnown_ = true;
   return D3D_OK;
 }
 
@@ -399,6 +476,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   if (streamStride_ == 0 ||
       (static_cast<uint64_t>(startVertex) + vertices) * streamStride_ > stream_->store().length())
     return D3DERR_INVALIDCALL;
+  FlushDraws();
   HRESULT hr = PrepareDraw(0);
   if (FAILED(hr)) return hr;
   glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
@@ -413,18 +491,28 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
   UINT indexSize = indices_->format() == D3DFMT_INDEX32 ? 4 : 2;
   if ((static_cast<uint64_t>(startIndex) + count) * indexSize > indices_->store().length() || streamStride_ == 0)
     return D3DERR_INVALIDCALL;
-  HRESULT hr = PrepareDraw(0);
-  if (FAILED(hr)) return hr;
-  // The index binding belongs to the vertex array object; SetIndices and the
-  // first draw forget it.
   const unsigned indexBuffer = indices_->store().glName();
-  if (indexBuffer != sentIndexBuffer_) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    sentIndexBuffer_ = indexBuffer;
+  const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+  // Nothing set since the last indexed draw of this device: it joins the waiting ones.
+  const bool joins = !pending.counts.empty() && pending.device == this && lastDrawer == this && dirty_ == 0 &&
+                     pending.mode == mode && pending.type == indexType && vertexArray_ &&
+                     vertexArray_->elementBuffer == indexBuffer;
+  if (!joins) {
+    FlushDraws();
+    HRESULT hr = PrepareDraw(0);
+    if (FAILED(hr)) return hr;
+    // The index binding belongs to the vertex array object.
+    if (indexBuffer != vertexArray_->elementBuffer) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+      vertexArray_->elementBuffer = indexBuffer;
+    }
+    pending.device = this;
+    pending.mode = mode;
+    pending.type = indexType;
   }
-  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
-                           static_cast<GLint>(baseVertexIndex_));
+  pending.counts.push_back(static_cast<GLsizei>(count));
+  pending.offsets.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize));
+  pending.baseVertices.push_back(static_cast<GLint>(baseVertexIndex_));
   return D3D_OK;
 }
 

@@ -63,8 +63,8 @@ struct Counted<Slot, R (*)(Args...)> {
   X(glDisable) X(glDisableVertexAttribArray) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glEnable)            \
   X(glEnableVertexAttribArray) X(glFramebufferRenderbuffer) X(glFrontFace) X(glGenBuffers)                      \
   X(glGenFramebuffers) X(glGenRenderbuffers) X(glGenSamplers) X(glGenTextures) X(glGenVertexArrays)             \
-  X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv)              \
-  X(glGetUniformLocation) X(glLinkProgram) X(glPixelStorei) X(glReadPixels) X(glRenderbufferStorage)            \
+  X(glGetIntegerv) X(glGetTexImage) X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv)              \
+  X(glGetUniformLocation) X(glLinkProgram) X(glMultiDrawElementsBaseVertex) X(glPixelStorei) X(glReadPixels) X(glRenderbufferStorage)            \
   X(glSamplerParameteri) X(glScissor) X(glShaderSource) X(glStencilMask) X(glTexImage2D) X(glTexParameteri)     \
   X(glUniform1f) X(glUniform1i) X(glUniform2i) X(glUniform3f) X(glUniform3fv) X(glUniform4f) X(glUniform4fv)    \
   X(glUniformMatrix3fv) X(glUniformMatrix4fv) X(glUseProgram) X(glVertexAttrib4f) X(glVertexAttribPointer)     \

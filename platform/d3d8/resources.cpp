@@ -68,7 +68,6 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     level.width = w;
     level.height = h;
     level.pitch = (w * pixel.bytesPerPixel + 3u) / 4u * 4u + pitchPadding;
-    level.bytes.assign(static_cast<size_t>(level.pitch) * h, 0);
     levels_.push_back(std::move(level));
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
@@ -120,18 +119,58 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
       return D3DERR_INVALIDCALL;
     offset = static_cast<size_t>(rect->top) * l.pitch + static_cast<size_t>(rect->left) * pixel_.bytesPerPixel;
   }
+  if (!l.bytes) {
+    // The copy is made on the first lock. A lock of the whole level for
+    // writing is filled by its caller; any other sees zeros where nothing
+    // was written yet. A level whose copy went after its upload is read
+    // back from GL, and keeps its copy from then on.
+    const size_t size = static_cast<size_t>(l.pitch) * l.height;
+    l.bytes.reset(new uint8_t[size]);
+    if (rect || (flags & D3DLOCK_READONLY) || l.onlyInGl) std::memset(l.bytes.get(), 0, size);
+    if (l.onlyInGl) {
+      ReadBack(level);
+      l.onlyInGl = false;
+      l.keepCopy = true;
+    }
+  }
   l.locked = true;
   l.readOnly = (flags & D3DLOCK_READONLY) != 0;
   locked->Pitch = static_cast<INT>(l.pitch);
-  locked->pBits = l.bytes.data() + offset;
+  locked->pBits = l.bytes.get() + offset;
   return D3D_OK;
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
   if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
-  levels_[level].locked = false;
-  if (!levels_[level].readOnly) Upload(level);
+  Level& l = levels_[level];
+  l.locked = false;
+  if (!l.readOnly) {
+    Upload(level);
+    // Most textures are written once, when loaded: GL's copy is then the
+    // only one kept.
+    if (!l.keepCopy) {
+      l.bytes.reset();
+      l.onlyInGl = true;
+    }
+  }
   return D3D_OK;
+}
+
+void Texture::ReadBack(UINT level) {
+  Level& l = levels_[level];
+  Device::BindTextureForUpload(name_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (l.pitch % pixel_.bytesPerPixel == 0) {
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glFormat, pixel_.glType, l.bytes.get());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  } else {
+    const size_t row = static_cast<size_t>(l.width) * pixel_.bytesPerPixel;
+    std::vector<uint8_t> packed(row * l.height);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glFormat, pixel_.glType, packed.data());
+    for (UINT y = 0; y < l.height; ++y) std::memcpy(&l.bytes[y * static_cast<size_t>(l.pitch)], &packed[y * row], row);
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 void Texture::Upload(UINT level) {
@@ -141,7 +180,7 @@ void Texture::Upload(UINT level) {
   if (l.pitch % pixel_.bytesPerPixel == 0) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glInternal, l.width, l.height, 0, pixel_.glFormat,
-                 pixel_.glType, l.bytes.data());
+                 pixel_.glType, l.bytes.get());
   } else {
     std::vector<uint8_t> packed(static_cast<size_t>(l.width) * l.height * pixel_.bytesPerPixel);
     size_t row = static_cast<size_t>(l.width) * pixel_.bytesPerPixel;
@@ -211,14 +250,30 @@ HRESULT Surface::UnlockRect() {
 
 // Buffers ---------------------------------------------------------------------
 
+namespace {
+// The buffer on the copy-write target, which only uploads use.
+unsigned copyWriteBuffer = 0;
+
+void BindForUpload(unsigned name) {
+  Device::FlushDraws();
+  if (copyWriteBuffer == name) return;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+  copyWriteBuffer = name;
+}
+}  // namespace
+
 BufferStore::BufferStore(UINT length, DWORD usage)
     : bytes_(length, 0), usageHint_((usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW) {
   glGenBuffers(1, &name_);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  BindForUpload(name_);
   glBufferData(GL_COPY_WRITE_BUFFER, length, bytes_.data(), usageHint_);
 }
 
-BufferStore::~BufferStore() { glDeleteBuffers(1, &name_); }
+BufferStore::~BufferStore() {
+  Device::ForgetBuffer(name_);
+  if (copyWriteBuffer == name_) copyWriteBuffer = 0;
+  glDeleteBuffers(1, &name_);
+}
 
 HRESULT BufferStore::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   if (!data) return D3DERR_INVALIDCALL;
@@ -247,7 +302,7 @@ HRESULT BufferStore::Unlock() {
   // DISCARD needs no orphaning: only the locked range is sent, and the
   // driver keeps pending draws' data (re-allocating the buffer on every
   // lock costs ten times more on a software rasteriser).
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+  BindForUpload(name_);
   glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_);
   dirtyBegin_ = dirtyEnd_ = 0;
   return D3D_OK;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -62,11 +63,14 @@ class Texture final : public IDirect3DTexture8, public ResourceLife {
  private:
   struct Level {
     UINT width, height, pitch;
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;  // the CPU copy, made on the first lock
+    bool onlyInGl = false;             // written and uploaded, its copy dropped
+    bool keepCopy = false;             // locked again after its upload: the copy stays
     bool locked = false;
     bool readOnly = false;
   };
   void Upload(UINT level);
+  void ReadBack(UINT level);
 
   std::vector<Level> levels_;
   DWORD usage_;

@@ -3,159 +3,57 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 
 namespace platform::d3d8 {
 namespace {
 
-const char* const kVertexSource = R"(#version 330 core
-layout(location = 0) in vec4 aPosition;
-layout(location = 1) in vec4 aWeights;
-layout(location = 2) in vec3 aNormal;
-layout(location = 3) in vec4 aDiffuse;
-layout(location = 4) in vec2 aTex;
+// Stage arguments as the programs see them: where the value comes from and
+// its modifiers. Every source but the texture reads the vertex colour.
+constexpr unsigned kArgTexture = 1, kArgComplement = 2, kArgReplicate = 4;
 
-uniform bool uPretransformed;
-uniform vec4 uScreen;              // viewport x, y, width, height in back-buffer pixels
-uniform mat4 uWorldView[4];
-uniform mat3 uNormalMatrix[4];
-uniform mat4 uProjection;
-uniform int uBlendCount;           // weights used; 0 = the world matrix alone
-uniform bool uHasDiffuse;
-uniform bool uHasNormal;
-uniform bool uLighting;
-uniform bool uColorVertex;         // the vertex colour is the diffuse material
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatEmissive;
-uniform vec3 uAmbient;             // ambient render state plus every light's ambient
-uniform int uLightCount;
-uniform vec3 uLightDirection[8];   // towards the light, view space
-uniform vec3 uLightDiffuse[8];
-uniform bool uDepthFix;
-
-out vec4 vColor;
-out vec2 vTex;
-out float vEyeDepth;
-
-void main() {
-  vTex = aTex;
-  vec4 vertexColor = uHasDiffuse ? aDiffuse : vec4(1.0);
-  if (uPretransformed) {
-    // Direct3D pixel centres lie on integer coordinates.
-    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;
-    float x = (aPosition.x + 0.5 - uScreen.x) / uScreen.z * 2.0 - 1.0;
-    float y = 1.0 - (aPosition.y + 0.5 - uScreen.y) / uScreen.w * 2.0;
-    float z = uDepthFix ? aPosition.z * 2.0 - 1.0 : aPosition.z;
-    gl_Position = vec4(x * w, y * w, z * w, w);
-    vEyeDepth = w;
-    vColor = vertexColor;
-    return;
-  }
-  vec4 p = vec4(aPosition.xyz, 1.0);
-  vec4 eye;
-  vec3 normal;
-  if (uBlendCount == 0) {
-    eye = uWorldView[0] * p;
-    normal = uNormalMatrix[0] * aNormal;
-  } else {
-    float rest = 1.0;
-    eye = vec4(0.0);
-    normal = vec3(0.0);
-    for (int i = 0; i < 3; ++i) {
-      if (i >= uBlendCount) break;
-      float w = aWeights[i];
-      eye += w * (uWorldView[i] * p);
-      normal += w * (uNormalMatrix[i] * aNormal);
-      rest -= w;
-    }
-    eye += rest * (uWorldView[uBlendCount] * p);
-    normal += rest * (uNormalMatrix[uBlendCount] * aNormal);
-  }
-  vec4 clip = uProjection * eye;
-  vEyeDepth = clip.w;
-  if (uDepthFix) clip.z = clip.z * 2.0 - clip.w;
-  gl_Position = clip;
-  if (uLighting && uHasNormal) {
-    vec4 md = (uHasDiffuse && uColorVertex) ? aDiffuse : uMatDiffuse;
-    vec3 c = uMatEmissive.rgb + uMatAmbient.rgb * uAmbient;
-    for (int i = 0; i < uLightCount; ++i)
-      c += md.rgb * uLightDiffuse[i] * max(0.0, dot(normal, uLightDirection[i]));
-    vColor = vec4(clamp(c, 0.0, 1.0), md.a);
-  } else {
-    vColor = vertexColor;
-  }
+unsigned NormalizeArgument(unsigned arg) {
+  return ((arg & 15) == 2 ? kArgTexture : 0) | ((arg & 16) ? kArgComplement : 0) | ((arg & 32) ? kArgReplicate : 0);
 }
-)";
 
-const char* const kFragmentSource = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTex;
-in float vEyeDepth;
+bool UsesArg1(unsigned op) { return op >= 2 && op != 3 && op <= 7; }
+bool UsesArg2(unsigned op) { return op >= 3 && op <= 7; }
 
-uniform sampler2D uTexture;
-uniform int uColorOp;
-uniform ivec2 uColorArgs;
-uniform int uAlphaOp;
-uniform ivec2 uAlphaArgs;
-uniform int uFogMode;       // 0 none, 1 exp, 2 exp2, 3 linear
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;    // start, 1 / (end - start), density
-uniform int uAlphaFunc;     // Direct3D comparison, 8 = always
-uniform float uAlphaRef;    // 0..255
-
-out vec4 fragColor;
-
-vec4 Argument(int arg, vec4 tex) {
-  vec4 v = (arg & 15) == 2 ? tex : vColor;
-  if ((arg & 16) != 0) v = vec4(1.0) - v;
-  if ((arg & 32) != 0) v = vec4(v.a);
+std::string Argument(unsigned arg) {
+  std::string v = (arg & kArgTexture) ? "tex" : "vColor";
+  if (arg & kArgComplement) v = "(vec4(1.0) - " + v + ")";
+  if (arg & kArgReplicate) v = "vec4(" + v + ".a)";
   return v;
 }
 
-vec4 Operate(int op, vec4 a, vec4 b) {
-  if (op == 2) return a;
-  if (op == 3) return b;
-  if (op == 4) return a * b;
-  if (op == 5) return min(a * b * 2.0, vec4(1.0));
-  if (op == 6) return min(a * b * 4.0, vec4(1.0));
-  if (op == 7) return min(a + b, vec4(1.0));
-  return vColor;
-}
-
-bool Compare(int func, float a, float ref) {
-  if (func == 1) return false;
-  if (func == 2) return a < ref;
-  if (func == 3) return a == ref;
-  if (func == 4) return a <= ref;
-  if (func == 5) return a > ref;
-  if (func == 6) return a != ref;
-  if (func == 7) return a >= ref;
-  return true;
-}
-
-void main() {
-  vec4 tex = texture(uTexture, vTex);
-  vec4 color = vColor;
-  if (uColorOp != 1) {
-    color.rgb = Operate(uColorOp, Argument(uColorArgs.x, tex), Argument(uColorArgs.y, tex)).rgb;
-    if (uAlphaOp != 1) color.a = Operate(uAlphaOp, Argument(uAlphaArgs.x, tex), Argument(uAlphaArgs.y, tex)).a;
+std::string Operation(unsigned op, unsigned arg1, unsigned arg2) {
+  const std::string a = Argument(arg1), b = Argument(arg2);
+  switch (op) {
+    case 2: return a;
+    case 3: return b;
+    case 4: return "(" + a + " * " + b + ")";
+    case 5: return "min(" + a + " * " + b + " * 2.0, vec4(1.0))";
+    case 6: return "min(" + a + " * " + b + " * 4.0, vec4(1.0))";
+    case 7: return "min(" + a + " + " + b + ", vec4(1.0))";
+    default: return "vColor";
   }
-  if (uFogMode != 0) {
-    float d = vEyeDepth;
-    float f;
-    if (uFogMode == 3) f = (d - uFogParams.x) * uFogParams.y;
-    else if (uFogMode == 1) f = 1.0 - exp(-d * uFogParams.z);
-    else f = 1.0 - exp(-(d * uFogParams.z) * (d * uFogParams.z));
-    f = clamp(f, 0.0, 1.0);  // share of the fog colour
-    color.rgb = mix(color.rgb, uFogColor, f);
-  }
-  if (uAlphaFunc != 8 && !Compare(uAlphaFunc, floor(color.a * 255.0 + 0.5), uAlphaRef)) discard;
-  fragColor = color;
 }
-)";
 
-unsigned Compile(unsigned type, const char* source) {
+const char* Comparison(unsigned func) {
+  switch (func) {
+    case 2: return "<";
+    case 3: return "==";
+    case 4: return "<=";
+    case 5: return ">";
+    case 6: return "!=";
+    default: return ">=";
+  }
+}
+
+unsigned Compile(unsigned type, const std::string& text) {
   unsigned shader = glCreateShader(type);
+  const char* source = text.c_str();
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
@@ -170,20 +68,15 @@ unsigned Compile(unsigned type, const char* source) {
   return shader;
 }
 
-}  // namespace
-
-FixedFunctionProgram::~FixedFunctionProgram() {
-  if (program_) glDeleteProgram(program_);
-}
-
-bool FixedFunctionProgram::Build() {
-  if (program_) return true;
-  unsigned vs = Compile(GL_VERTEX_SHADER, kVertexSource);
-  unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
+void Build(const FixedFunctionState& state, FixedFunctionProgram* out) {
+  std::string vertexText, fragmentText;
+  ProgramSources(state, &vertexText, &fragmentText);
+  unsigned vs = Compile(GL_VERTEX_SHADER, vertexText);
+  unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentText);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    return false;
+    return;
   }
   unsigned program = glCreateProgram();
   glAttachShader(program, vs);
@@ -198,39 +91,201 @@ bool FixedFunctionProgram::Build() {
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
     std::fprintf(stderr, "d3d8: shader link failed: %s\n", log);
     glDeleteProgram(program);
-    return false;
+    return;
   }
-  program_ = program;
-  auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-  pretransformed = at("uPretransformed");
-  screen = at("uScreen");
-  worldView = at("uWorldView");
-  normalMatrix = at("uNormalMatrix");
-  projection = at("uProjection");
-  blendCount = at("uBlendCount");
-  hasDiffuse = at("uHasDiffuse");
-  hasNormal = at("uHasNormal");
-  lighting = at("uLighting");
-  colorVertex = at("uColorVertex");
-  matDiffuse = at("uMatDiffuse");
-  matAmbient = at("uMatAmbient");
-  matEmissive = at("uMatEmissive");
-  ambient = at("uAmbient");
-  lightCount = at("uLightCount");
-  lightDirection = at("uLightDirection");
-  lightDiffuse = at("uLightDiffuse");
-  depthFix = at("uDepthFix");
-  texture = at("uTexture");
-  colorOp = at("uColorOp");
-  colorArgs = at("uColorArgs");
-  alphaOp = at("uAlphaOp");
-  alphaArgs = at("uAlphaArgs");
-  fogMode = at("uFogMode");
-  fogColor = at("uFogColor");
-  fogParams = at("uFogParams");
-  alphaFunc = at("uAlphaFunc");
-  alphaRef = at("uAlphaRef");
-  return true;
+  out->name = program;
+  out->blendCount = state.blendCount;
+  out->lightCount = state.lightCount;
+  auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+  out->screen = at("uScreen");
+  out->worldView = at("uWorldView");
+  out->projection = at("uProjection");
+  out->material = at("uMaterial");
+  out->ambient = at("uAmbient");
+  out->lightDirection = at("uLightDirection");
+  out->lightDiffuse = at("uLightDiffuse");
+  out->fogColor = at("uFogColor");
+  out->fogParams = at("uFogParams");
+  out->alphaRef = at("uAlphaRef");
+  // The sampler reads unit 0, every uniform's starting value.
 }
+
+std::unordered_map<uint64_t, std::unique_ptr<FixedFunctionProgram>>& Cache() {
+  static auto* cache = new std::unordered_map<uint64_t, std::unique_ptr<FixedFunctionProgram>>();
+  return *cache;
+}
+
+}  // namespace
+
+FixedFunctionState FixedFunctionState::Normalized() const {
+  FixedFunctionState s = *this;
+  if (s.pretransformed) {
+    s.hasNormal = s.lighting = false;
+    s.blendCount = 0;
+  }
+  if (s.blendCount < 0 || s.blendCount > 3) s.blendCount = 0;
+  s.lighting = s.lighting && s.hasNormal;
+  s.colorVertex = s.lighting && s.colorVertex && s.hasDiffuse;
+  if (!s.lighting) s.lightCount = 0;
+  if (s.lightCount < 0) s.lightCount = 0;
+  if (s.lightCount > kMaxLights) s.lightCount = kMaxLights;
+  // hasNormal only matters through lighting.
+  s.hasNormal = s.lighting;
+  if (s.colorOp > 7) s.colorOp = 0;
+  if (s.alphaOp > 7) s.alphaOp = 0;
+  s.colorArg1 = UsesArg1(s.colorOp) ? NormalizeArgument(s.colorArg1) : 0;
+  s.colorArg2 = UsesArg2(s.colorOp) ? NormalizeArgument(s.colorArg2) : 0;
+  if (s.colorOp == 1) s.alphaOp = 1;
+  s.alphaArg1 = UsesArg1(s.alphaOp) ? NormalizeArgument(s.alphaArg1) : 0;
+  s.alphaArg2 = UsesArg2(s.alphaOp) ? NormalizeArgument(s.alphaArg2) : 0;
+  if (s.fogMode > 3) s.fogMode = 0;
+  if (s.alphaFunc < 1 || s.alphaFunc > 7) s.alphaFunc = 8;
+  return s;
+}
+
+uint64_t FixedFunctionState::Key() const {
+  const FixedFunctionState s = Normalized();
+  uint64_t key = 0;
+  int shift = 0;
+  auto put = [&](uint64_t value, int bits) {
+    key |= value << shift;
+    shift += bits;
+  };
+  put(s.pretransformed, 1);
+  put(s.hasDiffuse, 1);
+  put(s.lighting, 1);
+  put(s.colorVertex, 1);
+  put(static_cast<uint64_t>(s.lightCount), 4);
+  put(static_cast<uint64_t>(s.blendCount), 2);
+  put(s.depthFix, 1);
+  put(s.colorOp, 3);
+  put(s.colorArg1, 3);
+  put(s.colorArg2, 3);
+  put(s.alphaOp, 3);
+  put(s.alphaArg1, 3);
+  put(s.alphaArg2, 3);
+  put(s.fogMode, 2);
+  put(s.alphaFunc, 4);
+  return key;
+}
+
+void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::string* fragment) {
+  const bool usesTexture = (s.colorOp != 1 && ((s.colorArg1 | s.colorArg2) & kArgTexture)) ||
+                           (s.alphaOp != 1 && ((s.alphaArg1 | s.alphaArg2) & kArgTexture));
+  const bool fog = s.fogMode != 0;
+
+  std::string& v = *vertex;
+  v = "#version 330 core\n"
+      "layout(location = 0) in vec4 aPosition;\n";
+  if (s.blendCount > 0) v += "layout(location = 1) in vec4 aWeights;\n";
+  if (s.lighting) v += "layout(location = 2) in vec3 aNormal;\n";
+  if (s.hasDiffuse) v += "layout(location = 3) in vec4 aDiffuse;\n";
+  if (usesTexture) v += "layout(location = 4) in vec2 aTex;\n";
+  if (s.pretransformed) {
+    v += "uniform vec4 uScreen;  // viewport x, y, width, height in back-buffer pixels\n";
+  } else {
+    v += "uniform mat4 uWorldView[" + std::to_string(s.blendCount + 1) + "];\nuniform mat4 uProjection;\n";
+  }
+  if (s.lighting) {
+    v += "uniform vec4 uMaterial[3];  // diffuse, ambient, emissive\n"
+         "uniform vec3 uAmbient;  // ambient render state plus every light's ambient\n";
+    if (s.lightCount > 0) {
+      const std::string n = std::to_string(s.lightCount);
+      v += "uniform vec3 uLightDirection[" + n + "];  // towards the light, view space\n"
+           "uniform vec3 uLightDiffuse[" + n + "];\n";
+    }
+  }
+  v += "out vec4 vColor;\n";
+  if (usesTexture) v += "out vec2 vTex;\n";
+  if (fog) v += "out float vEyeDepth;\n";
+  v += "void main() {\n";
+  if (usesTexture) v += "  vTex = aTex;\n";
+  const char* vertexColor = s.hasDiffuse ? "aDiffuse" : "vec4(1.0)";
+  if (s.pretransformed) {
+    // Direct3D pixel centres lie on integer coordinates.
+    v += "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
+         "  float x = (aPosition.x + 0.5 - uScreen.x) / uScreen.z * 2.0 - 1.0;\n"
+         "  float y = 1.0 - (aPosition.y + 0.5 - uScreen.y) / uScreen.w * 2.0;\n";
+    v += s.depthFix ? "  float z = aPosition.z * 2.0 - 1.0;\n" : "  float z = aPosition.z;\n";
+    v += "  gl_Position = vec4(x * w, y * w, z * w, w);\n";
+    if (fog) v += "  vEyeDepth = w;\n";
+    v += std::string("  vColor = ") + vertexColor + ";\n}\n";
+  } else {
+    v += "  vec4 p = vec4(aPosition.xyz, 1.0);\n";
+    if (s.blendCount == 0) {
+      v += "  vec4 eye = uWorldView[0] * p;\n";
+      if (s.lighting) v += "  vec3 normal = mat3(uWorldView[0]) * aNormal;\n";
+    } else {
+      v += "  float rest = 1.0;\n  vec4 eye = vec4(0.0);\n";
+      if (s.lighting) v += "  vec3 normal = vec3(0.0);\n";
+      for (int i = 0; i <= s.blendCount; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string w = i < s.blendCount ? "aWeights[" + n + "]" : "rest";
+        v += "  eye += " + w + " * (uWorldView[" + n + "] * p);\n";
+        if (s.lighting) v += "  normal += " + w + " * (mat3(uWorldView[" + n + "]) * aNormal);\n";
+        if (i < s.blendCount) v += "  rest -= " + w + ";\n";
+      }
+    }
+    v += "  vec4 clip = uProjection * eye;\n";
+    if (fog) v += "  vEyeDepth = clip.w;\n";
+    if (s.depthFix) v += "  clip.z = clip.z * 2.0 - clip.w;\n";
+    v += "  gl_Position = clip;\n";
+    if (s.lighting) {
+      v += s.colorVertex ? "  vec4 md = aDiffuse;\n" : "  vec4 md = uMaterial[0];\n";
+      v += "  vec3 c = uMaterial[2].rgb + uMaterial[1].rgb * uAmbient;\n";
+      for (int i = 0; i < s.lightCount; ++i) {
+        const std::string n = std::to_string(i);
+        v += "  c += md.rgb * uLightDiffuse[" + n + "] * max(0.0, dot(normal, uLightDirection[" + n + "]));\n";
+      }
+      v += "  vColor = vec4(clamp(c, 0.0, 1.0), md.a);\n";
+    } else {
+      v += std::string("  vColor = ") + vertexColor + ";\n";
+    }
+    v += "}\n";
+  }
+
+  std::string& f = *fragment;
+  f = "#version 330 core\n"
+      "in vec4 vColor;\n";
+  if (usesTexture) f += "in vec2 vTex;\nuniform sampler2D uTexture;\n";
+  if (fog) f += "in float vEyeDepth;\nuniform vec3 uFogColor;\nuniform vec3 uFogParams;  // start, 1 / (end - start), density\n";
+  if (s.alphaFunc >= 2 && s.alphaFunc <= 7) f += "uniform float uAlphaRef;  // 0..255\n";
+  f += "out vec4 fragColor;\n"
+       "void main() {\n";
+  if (usesTexture) f += "  vec4 tex = texture(uTexture, vTex);\n";
+  f += "  vec4 color = vColor;\n";
+  if (s.colorOp != 1) {
+    f += "  color.rgb = " + Operation(s.colorOp, s.colorArg1, s.colorArg2) + ".rgb;\n";
+    if (s.alphaOp != 1) f += "  color.a = " + Operation(s.alphaOp, s.alphaArg1, s.alphaArg2) + ".a;\n";
+  }
+  if (fog) {
+    f += "  float d = vEyeDepth;\n";
+    if (s.fogMode == 3) f += "  float f = (d - uFogParams.x) * uFogParams.y;\n";
+    else if (s.fogMode == 1) f += "  float f = 1.0 - exp(-d * uFogParams.z);\n";
+    else f += "  float f = 1.0 - exp(-(d * uFogParams.z) * (d * uFogParams.z));\n";
+    // f is the share of the fog colour.
+    f += "  f = clamp(f, 0.0, 1.0);\n"
+         "  color.rgb = mix(color.rgb, uFogColor, f);\n";
+  }
+  if (s.alphaFunc == 1) f += "  discard;\n";
+  else if (s.alphaFunc != 8)
+    f += std::string("  if (!(floor(color.a * 255.0 + 0.5) ") + Comparison(s.alphaFunc) + " uAlphaRef)) discard;\n";
+  f += "  fragColor = color;\n}\n";
+}
+
+FixedFunctionProgram* ProgramFor(const FixedFunctionState& state) {
+  const FixedFunctionState normalized = state.Normalized();
+  const uint64_t key = normalized.Key();
+  auto& cache = Cache();
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    auto program = std::make_unique<FixedFunctionProgram>();
+    Build(normalized, program.get());
+    it = cache.emplace(key, std::move(program)).first;
+  }
+  return it->second->name ? it->second.get() : nullptr;
+}
+
+int ProgramCount() { return static_cast<int>(Cache().size()); }
 
 }  // namespace platform::d3d8

@@ -1,5 +1,8 @@
-// The GLSL program that emulates the fixed-function pipeline, and its uniform locations.
+// The GLSL programs that emulate the fixed-function pipeline: one straight-line program per state combination.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace platform::d3d8 {
 
@@ -8,22 +11,62 @@ constexpr int kMaxLights = 8;
 // Attribute locations the draw path binds.
 enum AttributeLocation { kAttribPosition = 0, kAttribWeights = 1, kAttribNormal = 2, kAttribDiffuse = 3, kAttribTex = 4 };
 
-class FixedFunctionProgram {
- public:
-  ~FixedFunctionProgram();
-  // Compiles and links once; false (with a message on stderr) on failure.
-  bool Build();
-  unsigned name() const { return program_; }
+// The settings that change what a vertex or a pixel computes. Each
+// combination gets its own program, so no vertex and no pixel pays for a
+// branch it does not take; the values that only feed that work (matrices,
+// colours, the fog range, the alpha reference) stay uniforms.
+struct FixedFunctionState {
+  bool pretransformed = false;  // XYZRHW positions
+  bool hasDiffuse = false;      // the vertex brings a colour
+  bool hasNormal = false;
+  bool lighting = false;
+  bool colorVertex = false;     // the vertex colour is the diffuse material
+  int lightCount = 0;           // directional lights switched on, up to kMaxLights
+  int blendCount = 0;           // vertex blend weights used; 0 = the world matrix alone
+  bool depthFix = false;        // GL's depth range is -1..1 (no clip control)
+  // Texture stage 0: Direct3D operations and arguments.
+  unsigned colorOp = 1, colorArg1 = 2, colorArg2 = 1, alphaOp = 1, alphaArg1 = 2, alphaArg2 = 1;
+  unsigned fogMode = 0;    // 0 none, 1 exp, 2 exp2, 3 linear
+  unsigned alphaFunc = 8;  // Direct3D comparison; 8 = always (no test)
 
-  // Uniform locations.
-  int pretransformed = -1, screen = -1, worldView = -1, normalMatrix = -1, projection = -1, blendCount = -1,
-      hasDiffuse = -1, hasNormal = -1, lighting = -1, colorVertex = -1, matDiffuse = -1, matAmbient = -1,
-      matEmissive = -1, ambient = -1, lightCount = -1, lightDirection = -1, lightDiffuse = -1, depthFix = -1,
-      texture = -1, colorOp = -1, colorArgs = -1, alphaOp = -1, alphaArgs = -1, fogMode = -1, fogColor = -1,
-      fogParams = -1, alphaFunc = -1, alphaRef = -1;
-
- private:
-  unsigned program_ = 0;
+  // The same work with every setting that has no effect cleared, so that
+  // equal work gives an equal key.
+  FixedFunctionState Normalized() const;
+  // A number that names the normalized state.
+  uint64_t Key() const;
 };
+
+// Groups of uniforms the device sends together.
+enum UniformGroup {
+  kGroupScreen,
+  kGroupWorldView,
+  kGroupProjection,
+  kGroupLights,
+  kGroupMaterial,
+  kGroupFog,
+  kGroupAlphaRef,
+  kGroupCount
+};
+
+struct FixedFunctionProgram {
+  unsigned name = 0;  // 0 when the program failed to build
+  int blendCount = 0;
+  // Uniform locations; -1 where the program has no use for the uniform.
+  int screen = -1, worldView = -1, projection = -1, material = -1,
+      ambient = -1, lightDirection = -1, lightDiffuse = -1, lightCount = 0, fogColor = -1, fogParams = -1,
+      alphaRef = -1;
+  // Per group, the stamp of the values the program holds (0 = none yet).
+  uint64_t sent[kGroupCount] = {};
+};
+
+// The program for a state, built on first use and kept for the process (the
+// process has one GL context). Null, with a message on stderr, when GL
+// refuses it.
+FixedFunctionProgram* ProgramFor(const FixedFunctionState& state);
+// Programs built so far.
+int ProgramCount();
+
+// The GLSL texts of the program for a normalized state.
+void ProgramSources(const FixedFunctionState& state, std::string* vertex, std::string* fragment);
 
 }  // namespace platform::d3d8
