@@ -131,3 +131,9 @@ struct IDirect3D8 : IUnknown {
 
 // The Direct3D object; null for any SDK version other than D3D_SDK_VERSION.
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
+
+namespace platform::d3d8::test {
+// While set, Direct3DCreate8 fails as it would on a machine without Direct3D,
+// so that callers' start-up failure paths can be tested.
+void SetDirect3DCreateFails(bool fails);
+}  // namespace platform::d3d8::test

@@ -219,7 +219,15 @@ class Direct3D final : public IDirect3D8 {
 }  // namespace
 }  // namespace platform::d3d8
 
+namespace platform::d3d8::test {
+namespace {
+bool createFails = false;
+}  // namespace
+void SetDirect3DCreateFails(bool fails) { createFails = fails; }
+bool Direct3DCreateFails() { return createFails; }
+}  // namespace platform::d3d8::test
+
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
-  if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  if (sdkVersion != D3D_SDK_VERSION || platform::d3d8::test::Direct3DCreateFails()) return nullptr;
   return new platform::d3d8::Direct3D();
 }

@@ -165,6 +165,21 @@ TEST(AppWindowTest, StartUpFailuresShowTheirExitBoxAndReturnTheirCode) {
   }
   boxes.clear();
   {
+    // No Direct3D at all: its box, and nothing else is tried.
+    platform::d3d8::test::SetDirect3DCreateFails(true);
+    FailingStartApp app;
+    EXPECT_EQ(app.CreateWindowAndDevice(nullptr), AppErrorCode::Direct3DCreateFailed);
+    platform::d3d8::test::SetDirect3DCreateFails(false);
+    EXPECT_EQ(app.d3d, nullptr);
+    EXPECT_EQ(app.mainWindow, nullptr);
+    EXPECT_TRUE(app.hooks.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first.rfind("Could not initialize Direct3D.", 0), 0u) << boxes[0].first;
+    EXPECT_NE(boxes[0].first.find("\n\nThis sample will now exit."), std::string::npos) << boxes[0].first;
+    EXPECT_EQ(boxes[0].second, static_cast<UINT>(MB_ICONERROR));
+  }
+  boxes.clear();
+  {
     FailingStartApp app;
     app.initOnceResult = E_OUTOFMEMORY;
     EXPECT_EQ(app.CreateWindowAndDevice(nullptr), E_OUTOFMEMORY);
