@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>  // NOLINT
+#include "tests/support/screen_capture.h"
 
 #include "assets/texture_cache.h"
 #include "game/machine_gun.h"
@@ -58,31 +57,10 @@ class EffectsOnScreen : public d3d8_test::DeviceTest {
     device_->BeginScene();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
   }
-  // The whole back buffer, row by row, as 0xAARRGGBB.
-  std::vector<DWORD> BackBuffer(UINT width, UINT height) {
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device_->CreateImageSurface(width, height, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-    std::vector<DWORD> pixels;
-    if (!surface) return pixels;
-    EXPECT_EQ(device_->GetFrontBuffer(surface), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
-      pixels.resize(size_t{width} * height);
-      for (UINT y = 0; y < height; ++y)
-        std::memcpy(&pixels[size_t{y} * width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, width * 4);
-      surface->UnlockRect();
-    }
-    surface->Release();
-    return pixels;
-  }
+  std::vector<DWORD> BackBuffer(UINT width, UINT height) { return test_support::ReadFrontBuffer(device_, width, height); }
   // Writes the pixels as a PNG under the build folder.
   static void Save(const std::vector<DWORD>& pixels, UINT width, UINT height, const std::string& name) {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (DWORD p : pixels) rgb.insert(rgb.end(), {static_cast<unsigned char>(Red(p)), static_cast<unsigned char>(Green(p)),
-                                                  static_cast<unsigned char>(Blue(p))});
-    const std::string path = std::string(GAME_EFFECTS_SHOT_DIR) + "/" + name;
-    EXPECT_NE(stbi_write_png(path.c_str(), int(width), int(height), 3, rgb.data(), int(width) * 3), 0) << path;
+    test_support::SaveScreenPng(pixels, width, height, std::string(GAME_EFFECTS_SHOT_DIR) + "/" + name);
   }
 
   std::string previous_;

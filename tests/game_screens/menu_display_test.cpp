@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "tests/support/screen_capture.h"
 
 #include "game/game_world.h"
 #include "game/screens/menu_screen.h"
@@ -107,22 +106,7 @@ class MenuOnScreen : public screens_test::ScratchFolderTest, public ::testing::W
                                                                                     static_cast<int>(h)});
     ASSERT_EQ(device->EndScene(), D3D_OK);
   }
-  std::vector<DWORD> Pixels() {
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device->CreateImageSurface(w, h, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-    std::vector<DWORD> pixels;
-    if (!surface) return pixels;
-    EXPECT_EQ(device->GetFrontBuffer(surface), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
-      pixels.resize(static_cast<size_t>(w) * h);
-      for (UINT y = 0; y < h; ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * w], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, w * 4);
-      surface->UnlockRect();
-    }
-    surface->Release();
-    return pixels;
-  }
+  std::vector<DWORD> Pixels() { return test_support::ReadFrontBuffer(device, w, h); }
   DWORD At(const std::vector<DWORD>& pixels, float x, float y) const {
     return pixels[static_cast<size_t>(y) * w + static_cast<size_t>(x)] & 0xFFFFFF;
   }
@@ -130,15 +114,8 @@ class MenuOnScreen : public screens_test::ScratchFolderTest, public ::testing::W
   std::vector<DWORD> Shot(const std::string& name) {
     std::vector<DWORD> pixels = Pixels();
     const std::filesystem::path folder = KORVASH_SCREENSHOT_DIR;
-    std::filesystem::create_directories(folder);
-    const std::string path =
-        (folder / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string();
-    std::vector<unsigned char> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (DWORD p : pixels) rgb.insert(rgb.end(), {BYTE(p >> 16), BYTE(p >> 8), BYTE(p)});
-    EXPECT_NE(stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
-                             static_cast<int>(w) * 3),
-              0);
+    test_support::SaveScreenPng(
+        pixels, w, h, (folder / (name + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
     return pixels;
   }
   // Pixels that differ between two frames inside a rectangle.

@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>  // NOLINT
+#include "tests/support/screen_capture.h"
 
 #include "framework/d3d_utilities.h"
 #include "game/game_world.h"
@@ -113,30 +112,9 @@ class WorldOnScreen : public ::testing::Test {
     device_->Present(nullptr, nullptr, nullptr, nullptr);
   }
 
-  std::vector<DWORD> Screen() {
-    IDirect3DSurface8* surface = nullptr;
-    EXPECT_EQ(device_->CreateImageSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-    std::vector<DWORD> pixels;
-    if (!surface) return pixels;
-    EXPECT_EQ(device_->GetFrontBuffer(surface), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
-      pixels.resize(size_t{kWidth} * kHeight);
-      for (UINT y = 0; y < kHeight; ++y)
-        std::memcpy(&pixels[size_t{y} * kWidth], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
-      surface->UnlockRect();
-    }
-    surface->Release();
-    return pixels;
-  }
+  std::vector<DWORD> Screen() { return test_support::ReadFrontBuffer(device_, kWidth, kHeight); }
   static void Save(const std::vector<DWORD>& pixels, const std::string& name) {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(pixels.size() * 3);
-    for (DWORD p : pixels)
-      rgb.insert(rgb.end(), {static_cast<unsigned char>(Red(p)), static_cast<unsigned char>(Green(p)),
-                             static_cast<unsigned char>(Blue(p))});
-    const std::string path = std::string(GAME_WORLD_SHOT_DIR) + "/" + name;
-    EXPECT_NE(stbi_write_png(path.c_str(), int(kWidth), int(kHeight), 3, rgb.data(), int(kWidth) * 3), 0) << path;
+    test_support::SaveScreenPng(pixels, kWidth, kHeight, std::string(GAME_WORLD_SHOT_DIR) + "/" + name);
   }
   // Mean brightness (0 to 765) of a block of pixels.
   static int MeanBrightness(const std::vector<DWORD>& pixels, int left, int top, int right, int bottom) {
