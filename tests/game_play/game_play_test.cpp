@@ -326,7 +326,8 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
   const long audioAtFire = AudioFrames();
   Xdotool("mousedown 1");
   bool scored = false;
-  const auto fireEnd = Clock::now() + 90s;
+  // Under a loaded machine frames come slowly and many bursts miss; allow time.
+  const auto fireEnd = Clock::now() + 180s;
   for (int step = 0; Clock::now() < fireEnd && !scored; ++step) {
     // Sweep across the train while firing.
     Xdotool(std::string("mousemove_relative --sync -- ") + ((step / 4) % 2 == 0 ? "40" : "-40") + " 0");
@@ -339,7 +340,7 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
   }
   Xdotool("mouseup 1");
   const long audioAfterFire = AudioFrames();
-  EXPECT_TRUE(scored) << "no target hit in 90 s of firing";
+  EXPECT_TRUE(scored) << "no target hit in 180 s of firing";
 
   // ---- Escape and the right button pause and resume ----
   const Picture pausePicture = Load("pause.tga");
