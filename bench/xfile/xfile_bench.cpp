@@ -1,7 +1,7 @@
 // Speed of the .x reader: a generated mesh of about 100 000 vertices in text, binary and compressed form.
 #include <benchmark/benchmark.h>
 
-#include "tests/platform_xfile/xfile_fixtures.h"
+#include "tests/platform/xfile/xfile_fixtures.h"
 
 using namespace xfile_test;
 

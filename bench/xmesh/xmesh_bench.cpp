@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/d3dx/mesh_api.h"
-#include "tests/platform_xfile/xfile_fixtures.h"
+#include "tests/platform/xfile/xfile_fixtures.h"
 #include "tests/support/memory_device.h"
 
 #ifdef KORVASH_BENCH_ASSIMP

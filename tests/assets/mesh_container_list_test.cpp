@@ -6,7 +6,7 @@
 
 #include "assets/mesh_container_list.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/platform/d3dx/mesh/mesh_test_support.h"
 #include "tests/support/memory_device.h"
 
 namespace {

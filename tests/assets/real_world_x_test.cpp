@@ -11,7 +11,7 @@
 #include "assets/xmesh.h"
 #include "platform/xfile/dxfile.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/platform/d3dx/mesh/mesh_test_support.h"
 #include "tests/support/memory_device.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "assets/screen_sprite.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3d8/device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

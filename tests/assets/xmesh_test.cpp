@@ -6,8 +6,8 @@
 #include "assets/texture_cache.h"
 #include "assets/xmesh.h"
 #include "tests/assets/assets_test_support.h"
-#include "tests/platform_d3dx_mesh/mesh_fixtures.h"
-#include "tests/platform_d3dx_mesh/mesh_test_support.h"
+#include "tests/platform/d3dx/mesh/mesh_fixtures.h"
+#include "tests/platform/d3dx/mesh/mesh_test_support.h"
 #include "tests/support/memory_device.h"
 
 namespace {

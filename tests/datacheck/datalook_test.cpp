@@ -19,7 +19,7 @@
 
 #include "assets/texture_cache.h"
 #include "tests/datacheck/data_folder.h"
-#include "tests/platform_d3d8/device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 #include "tools/datalook/contact_sheet.h"
 #include "tools/datalook/model_shots.h"
 

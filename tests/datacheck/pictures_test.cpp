@@ -12,7 +12,7 @@
 
 #include "platform/d3dx/texture_loader.h"
 #include "tests/datacheck/data_folder.h"
-#include "tests/platform_d3d8/device_fixture.h"
+#include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
 

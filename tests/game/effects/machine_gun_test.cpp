@@ -1,0 +1,253 @@
+// MachineGun on the recording device without data: the burst clock and its two shots, bullet flight and removal, resets, and a gun model without its "pulemet" frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "game/machine_gun.h"
+#include "tests/game/effects/recording_device.h"
+
+namespace {
+
+using game_effects_test::Recorded;
+using game_effects_test::RecordingDevice;
+
+// 305 x cos(182.7 degrees with pi taken as 3.14): units per second, negative along z.
+const double kSpeed = 305.0 * std::cos(182.7 * 3.14 / 180.0);
+
+class Gun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gun.model = new AnimatedModel();  // an empty model: nothing to draw, no frames
+    gun.model->finished = 1;
+    D3DXMatrixIdentity(&placement);
+  }
+  void TearDown() override {
+    delete gun.model;
+    device->Release();
+  }
+  // One frame of play: the world's update pass, then its drawing pass.
+  void Frame(float elapsed, BYTE paused = 0) {
+    now += elapsed;
+    gun.SetTime(now);
+    gun.SetFrameTime(elapsed);
+    gun.UpdateAndRender(device, placement, 0, paused);
+  }
+  // Runs frames of `elapsed` while the trigger is held; the frame numbers (from 1) in which a shot left.
+  std::vector<int> Hold(int frames, float elapsed) {
+    std::vector<int> shotFrames;
+    for (int k = 1; k <= frames; ++k) {
+      gun.trigger = 1;
+      Frame(elapsed);
+      if (gun.shotFired) shotFrames.push_back(k);
+    }
+    return shotFrames;
+  }
+
+  RecordingDevice* device = new RecordingDevice();
+  MachineGun gun;
+  D3DXMATRIX placement;
+  float now = 10.0f;
+};
+
+// At 0.01 s per frame the burst clock gains 144 ticks a frame: it reaches
+// 1000 in frame 7 (0.07 s), passes 3000 in frame 21 (0.21 s) and 4320 in
+// frame 31, which ends the burst; the next starts in frame 32, the third in
+// frame 63.
+TEST_F(Gun, AHeldTriggerFiresTwoShotsPerBurstLeftThenRight) {
+  const std::vector<int> shots = Hold(68, 0.01f);
+  EXPECT_EQ(shots, (std::vector<int>{7, 21, 38, 52}));
+  ASSERT_EQ(gun.shots.size(), 4u);
+  const int sides[] = {1, 2, 1, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gun.shots[i].side, sides[i]) << i;
+  EXPECT_FLOAT_EQ(gun.shots[0].spawnTime, 10.07f);
+  EXPECT_NEAR(gun.shots[1].spawnTime, 10.21f, 1e-4f);
+  EXPECT_EQ(gun.model->playing, 1);
+  EXPECT_FLOAT_EQ(gun.model->time, 6 * 144.0f);
+}
+
+TEST_F(Gun, TheBurstClockAndItsEnd) {
+  gun.trigger = 1;
+  Frame(0.01f);
+  EXPECT_EQ(gun.model->playing, 1);
+  EXPECT_EQ(gun.model->finished, 0);
+  EXPECT_FLOAT_EQ(gun.model->time, 144.0f);
+  EXPECT_EQ(gun.shotIndex, 1);
+  EXPECT_EQ(gun.nextShotTick, 1000);
+  gun.trigger = 0;  // released: the burst runs to its end
+  std::vector<int> shots;
+  for (int k = 2; k <= 31; ++k) {
+    Frame(0.01f);
+    if (gun.shotFired) shots.push_back(k);
+  }
+  EXPECT_EQ(shots, (std::vector<int>{7, 21}));
+  EXPECT_EQ(gun.shotIndex, 3);
+  EXPECT_EQ(gun.nextShotTick, 5000);
+  EXPECT_EQ(gun.model->finished, 1);
+  EXPECT_EQ(gun.model->playing, 0);
+  EXPECT_FLOAT_EQ(gun.model->time, 0.0f);
+  Frame(0.01f);
+  EXPECT_EQ(gun.model->finished, 1);  // no new burst without the trigger
+}
+
+TEST_F(Gun, AClickShorterThanAFrameFiresNothing) {
+  Frame(0.01f);
+  gun.trigger = 1;  // press and release between two frames
+  gun.trigger = 0;
+  for (int k = 0; k < 40; ++k) Frame(0.01f);
+  EXPECT_EQ(gun.model->finished, 1);
+  EXPECT_TRUE(gun.shots.empty());
+  EXPECT_EQ(gun.fireRequest, 0);
+}
+
+TEST_F(Gun, AFrameLongerThanTheBurstEndsItWithoutAShot) {
+  gun.trigger = 1;
+  Frame(0.35f);  // 5040 ticks at once
+  EXPECT_EQ(gun.shotFired, 0);
+  EXPECT_EQ(gun.model->finished, 1);
+  EXPECT_TRUE(gun.shots.empty());
+  // A burst that has run part of the way is ended the same way by one long frame.
+  const std::vector<int> shots = Hold(3, 0.01f);
+  EXPECT_TRUE(shots.empty());
+  gun.trigger = 1;
+  Frame(0.4f);
+  EXPECT_EQ(gun.shotFired, 0);
+  EXPECT_EQ(gun.model->finished, 1);
+}
+
+TEST_F(Gun, PausingStopsTheBurstClockButNotTheBullets) {
+  Hold(8, 0.01f);  // one shot has left
+  ASSERT_EQ(gun.shots.size(), 1u);
+  const float tick = gun.model->time;
+  const float flownBefore = gun.shots[0].flight._43;
+  for (int k = 0; k < 5; ++k) Frame(0.01f, 1);
+  EXPECT_FLOAT_EQ(gun.model->time, tick);
+  EXPECT_EQ(gun.shots.size(), 1u);
+  EXPECT_LT(gun.shots[0].flight._43, flownBefore);  // still flying along -z
+}
+
+// The bullet flies along -z of the placement it left with, by the time since it left.
+TEST_F(Gun, BulletDistanceAndRemoval) {
+  D3DXMATRIX spawn;
+  D3DXMatrixTranslation(&spawn, 1, 2, 3);
+  gun.shotIndex = 2;
+  gun.EjectShot(5.0f, spawn);
+  ASSERT_EQ(gun.shots.size(), 1u);
+  EXPECT_EQ(gun.shots[0].side, 1);
+  EXPECT_EQ(gun.shots[0].hit, 0);
+  EXPECT_FLOAT_EQ(gun.shots[0].radius, 0.0f);  // no bullet mesh: a zero hit sphere
+  struct Case {
+    float time;
+    bool kept;
+  };
+  const Case cases[] = {{5.0f, true}, {5.5f, true}, {6.0f, true}, {8.5f, true}, {8.999f, true}, {9.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    ASSERT_EQ(gun.shots.size(), 1u);
+    device->calls.clear();
+    EXPECT_EQ(gun.UpdateShot(0, c.time, device), 0);
+    const float distance = static_cast<float>(kSpeed * (c.time - 5.0f));
+    EXPECT_NEAR(gun.shotOffset.z, distance, 1e-3f);
+    EXPECT_FLOAT_EQ(gun.shotSpeed, 305.0f);
+    EXPECT_NEAR(gun.shotWorld._41, 1.0f, 1e-5f);
+    EXPECT_NEAR(gun.shotWorld._42, 2.0f, 1e-5f);
+    EXPECT_NEAR(gun.shotWorld._43, 3.0f + distance, 1e-3f);
+    const auto transforms = device->CountOf(Recorded::Transform);
+    EXPECT_EQ(transforms, 1u);
+    EXPECT_EQ(gun.shots.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      EXPECT_NEAR(gun.shots[0].flight._43, distance, 1e-3f);
+      EXPECT_EQ(std::memcmp(&gun.shots[0].world, &gun.shotWorld, sizeof gun.shotWorld), 0);
+    } else {
+      EXPECT_FLOAT_EQ(gun.shotAge, 0.0f);
+    }
+  }
+  // Removed four seconds after leaving, about 1219 units away.
+  EXPECT_NEAR(kSpeed * 4.0, -1218.7, 0.1);
+}
+
+TEST_F(Gun, ABulletThatHitIsDrawnOnceMoreWhereItHitThenRemoved) {
+  gun.shotIndex = 3;
+  gun.EjectShot(0.0f, placement);
+  gun.UpdateShot(0, 0.5f, device);
+  const float atHit = gun.shots[0].flight._43;
+  gun.shots[0].hit = 1;  // as the scene's hit test marks it
+  device->calls.clear();
+  gun.UpdateShot(0, 0.6f, device);
+  EXPECT_TRUE(gun.shots.empty());
+  EXPECT_FLOAT_EQ(gun.shotWorld._43, atHit);
+  EXPECT_EQ(device->CountOf(Recorded::Transform), 1u);
+}
+
+TEST_F(Gun, EveryBulletIsVisitedOnceWhenOneIsRemoved) {
+  // Three bullets: the oldest expires this frame; the two behind it still move.
+  for (float spawned : {5.0f, 8.5f, 8.6f}) gun.EjectShot(spawned, placement);
+  now = 9.0f - 0.01f;
+  gun.trigger = 0;
+  device->calls.clear();
+  Frame(0.01f);  // time 9.0
+  ASSERT_EQ(gun.shots.size(), 2u);
+  EXPECT_NEAR(gun.shots[0].flight._43, kSpeed * 0.5, 1e-3);
+  EXPECT_NEAR(gun.shots[1].flight._43, kSpeed * 0.4, 1e-3);
+  // The placement, then one world transform per bullet.
+  EXPECT_EQ(device->CountOf(Recorded::Transform), 4u);
+}
+
+TEST_F(Gun, UpdateAndRenderPlacesTheGun) {
+  D3DXMatrixTranslation(&placement, 4, 5, 6);
+  Frame(0.01f);
+  EXPECT_EQ(std::memcmp(&gun.model->translation, &placement, sizeof placement), 0);
+  ASSERT_GE(device->calls.size(), 1u);
+  EXPECT_EQ(device->calls[0].kind, Recorded::Transform);
+  EXPECT_EQ(device->calls[0].a, DWORD{D3DTS_WORLD});
+  EXPECT_EQ(std::memcmp(&device->calls[0].matrix, &placement, sizeof placement), 0);
+}
+
+TEST_F(Gun, ResetClearsTheTriggerAndFlagsButKeepsBurstAndBullets) {
+  Hold(10, 0.01f);
+  ASSERT_EQ(gun.shots.size(), 1u);
+  gun.fireRequest = 1;
+  gun.shotFired = 1;
+  gun.Reset();
+  EXPECT_EQ(gun.trigger, 0);
+  EXPECT_EQ(gun.fireRequest, 0);
+  EXPECT_EQ(gun.shotFired, 0);
+  EXPECT_EQ(gun.model->playing, 1);
+  EXPECT_EQ(gun.shots.size(), 1u);
+}
+
+TEST_F(Gun, WithoutTheFramePulemetNoCrosshairIsDrawn) {
+  gun.crosshair.anim = new BillboardAnim();
+  gun.crosshair.anim->Load(device, {"pricel.tga"}, 0.03f, 0.03f, 0.0f);
+  gun.RestoreDeviceResources(device);
+  device->calls.clear();
+  gun.DrawCrosshair(device, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+  EXPECT_TRUE(device->calls.empty());
+  gun.ReleaseVolatileResources();
+  EXPECT_EQ(gun.crosshair.anim->vertexBuffer, nullptr);
+  delete gun.crosshair.anim;
+}
+
+TEST_F(Gun, TheCrosshairSitsAtItsPointOfTheFramePulemet) {
+  // A hand-built model with the one frame the crosshair needs.
+  gun.model->roots = gun.model->selectedRoot = new ModelRoot();
+  gun.model->roots->frame = new ModelFrame();
+  gun.model->roots->frame->name = "pulemet";
+  D3DXMatrixTranslation(&gun.model->roots->frame->combinedMatrix, 0, 1, 5);
+  gun.crosshair.anim = new BillboardAnim();
+  gun.crosshair.anim->Load(device, {"pricel.tga"}, 0.03f, 0.03f, 0.0f);
+  gun.RestoreDeviceResources(device);
+  device->calls.clear();
+  gun.DrawCrosshair(device, D3DXVECTOR3(0, 0.97f, 10), D3DXVECTOR3(0, -1, 0));
+  const auto draws = device->Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_FLOAT_EQ(draws[0].world._41, 0.0f);
+  EXPECT_FLOAT_EQ(draws[0].world._42, 0.97f);
+  EXPECT_FLOAT_EQ(draws[0].world._43, 3.381f);
+  EXPECT_FLOAT_EQ(draws[0].world._33, 1.0f);  // facing the eye
+  gun.ReleaseVolatileResources();
+  delete gun.crosshair.anim;
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// What the player sees: the window's pixels from the X server, the game's pictures, and comparisons between them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace game_play {
+
+// An RGB picture, rows from the top.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// An RGBA picture of the game's data (a TGA or BMP file).
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// The window's contents as the X server shows them; empty when it cannot be read.
+Image Capture(Display* display, Window window);
+bool SavePng(const Image& image, const std::string& path);
+// Empty when the file cannot be read.
+Picture LoadPicture(const std::string& path);
+
+// Mean absolute difference per channel (0 to 255) between the screen's
+// rectangle (x, y, width, height) and the picture stretched over it, counted
+// where the picture is opaque (alpha >= 200); 255 when nothing is counted.
+double Difference(const Image& screen, int x, int y, int width, int height, const Picture& picture);
+
+// Mean absolute difference between two screens of the same size.
+double Difference(const Image& a, const Image& b);
+
+// Reads a number drawn with the digit pictures digits[0..9] at drawn size
+// (digitWidth x digitHeight) whose digits are laid out for n digits by
+// left(n) (x of the first digit) at top y: the n from 1 to 3 and the digits
+// that fit best. -1 when no reading fits well.
+template <typename Left>
+int ReadNumber(const Image& screen, const std::vector<Picture>& digits, float digitWidth, float digitHeight, float y,
+               Left left);
+
+}  // namespace game_play
+
+#include "tests/game/play/screen_read_number.h"

@@ -1,0 +1,276 @@
+// Bullet hits on the generated models: targets, the train and the scenery, their score, effects and sounds, and what cannot be hit.
+#include <gtest/gtest.h>
+
+#include "game/machine_gun.h"
+#include "services/sound/sound_facade.h"
+#include "tests/game/scene/scene_fixture.h"
+
+namespace scene_test {
+namespace {
+
+class BulletHits : public LoadedSceneWithSound {
+ protected:
+  void SetUp() override {
+    LoadedSceneWithSound::SetUp();
+    if (IsSkipped()) return;
+    View(&eye, &look, &up);
+    scene->locomotiveModel->Render();  // the cars' matrices
+  }
+  // Puts shooting target 0 (or side target `side`) up at its point, posed and drawn.
+  TargetRecord& Up(bool sideTarget = false, int index = 0) {
+    if (sideTarget) {
+      scene->SetFrameTime(0.0f);
+      TargetRecord& t = scene->sideTargets[index];
+      t.active = true;
+      scene->trainPoints[index].free = false;
+      t.model->finished = 0;
+      t.model->playing = 1;
+      t.model->time = 10000.0f;
+      SetRoute(index == 0 ? 800 : 700);
+      scene->UpdatePesTargets(device, look, eye, up, 0, 0);
+      return t;
+    }
+    TargetRecord& t = scene->shootingTargets[index];
+    t.active = true;
+    t.trainPoint = 3;
+    t.model->finished = 0;
+    t.model->playing = 1;
+    t.model->time = 10000.0f;
+    t.nextThrowTick = 24349;
+    scene->lastActivationTime = 1000.0f;
+    scene->SetFrameTime(0.0f);
+    scene->UpdateShootingTargets(device, look, 0.0f, eye, up, 0, 10.0f, 0);
+    return t;
+  }
+  // A bullet whose ray starts `distance` units from the point, towards the eye, and points at it.
+  static ShotRecord BulletAt(const D3DXVECTOR3& point, float distance, const D3DXVECTOR3& from) {
+    D3DXVECTOR3 back = from - point;
+    D3DXVec3Normalize(&back, &back);
+    const D3DXVECTOR3 origin = point + back * distance;
+    ShotRecord shot;
+    D3DXMatrixTranslation(&shot.world, origin.x, origin.y, origin.z);
+    shot.centre = -back;
+    shot.radius = 1.0f;  // reaches 40 units for targets, 25 for the train
+    D3DXMatrixIdentity(&shot.spawnMatrix);
+    D3DXMatrixIdentity(&shot.flight);
+    shot.side = 1;
+    return shot;
+  }
+  static D3DXVECTOR3 BodyCentre(const TargetRecord& t) {
+    ModelFrame* body = FindFrame(t.model, "polySurface23");
+    const D3DXVECTOR3 middle(0.0f, 0.72f, 0.0f);
+    D3DXVECTOR3 c(0, 0, 0);
+    if (body) D3DXVec3TransformCoord(&c, &middle, &body->combinedMatrix);
+    return c;
+  }
+  void Fire(const ShotRecord& shot, BYTE sound = 1, BYTE paused = 0) {
+    MachineGun::Instance()->shots.push_back(shot);
+    scene->TestBulletHits(device, eye, up, sound, paused);
+  }
+  const ShotRecord& Last() { return MachineGun::Instance()->shots.back(); }
+
+  D3DXVECTOR3 eye, look, up;
+};
+
+TEST_F(BulletHits, AHitTargetScoresExplodesAndSounds) {
+  TargetRecord& t = Up();
+  t.hitTimer = 55.0f;
+  Fire(BulletAt(BodyCentre(t), 5.0f, eye));
+  EXPECT_EQ(Last().hit, 1);
+  EXPECT_EQ(t.model->hit, 1);
+  EXPECT_TRUE(t.wasHit);
+  EXPECT_FLOAT_EQ(t.hitTimer, 0.0f);
+  EXPECT_EQ(scene->score, 1);
+  ASSERT_EQ(scene->explosionEffects.size(), 1u);
+  EXPECT_EQ(scene->explosionEffects[0].frame, 1);
+  EXPECT_EQ(scene->explosionEffects[0].index, 0);
+  EXPECT_EQ(scene->explosionEffects[0].sideFlag, 0);
+  EXPECT_TRUE(scene->ricochetEffects.empty()) << "a bullet in a target goes no further";
+  EXPECT_TRUE(SoundIsPlaying("limon"));
+  // A second bullet finds the target already down.
+  Fire(BulletAt(BodyCentre(t), 5.0f, eye));
+  EXPECT_EQ(scene->score, 1);
+  EXPECT_EQ(scene->explosionEffects.size(), 1u);
+}
+
+TEST_F(BulletHits, WhatCannotBeHit) {
+  const struct {
+    const char* what;
+    int playing, hitFlag, shotHit;
+    float distance;
+    const char* hitFrame;
+  } cases[] = {
+      {"a target not playing", 0, 0, 0, 5.0f, "polySurface23"},
+      {"a target already hit", 1, 1, 0, 5.0f, "polySurface23"},
+      {"a bullet that has hit", 1, 0, 1, 5.0f, "polySurface23"},
+      {"a ray starting more than 25 units from the frame", 1, 0, 0, 27.0f, "polySurface23"},
+      {"a target without its hit frame", 1, 0, 0, 5.0f, "nosuch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->Reset(10.0f);
+    MachineGun::Instance()->shots.clear();
+    TargetRecord& t = Up();
+    t.model->playing = c.playing;
+    t.model->hit = c.hitFlag;
+    t.hitFrameName = c.hitFrame;
+    ShotRecord shot = BulletAt(BodyCentre(t), c.distance, eye);
+    shot.hit = c.shotHit;
+    Fire(shot);
+    EXPECT_EQ(scene->score, 0);
+    EXPECT_TRUE(scene->explosionEffects.empty());
+    EXPECT_EQ(t.model->hit, c.hitFlag);
+    t.hitFrameName = "polySurface23";
+  }
+  // Within 25 units it is hit.
+  scene->Reset(10.0f);
+  TargetRecord& t = Up();
+  Fire(BulletAt(BodyCentre(t), 23.0f, eye));
+  EXPECT_EQ(scene->score, 1);
+}
+
+TEST_F(BulletHits, AFrameWithoutAnInverseIsPassedBy) {
+  TargetRecord& t = Up();
+  const D3DXVECTOR3 centre = BodyCentre(t);
+  ModelFrame* body = FindFrame(t.model, "polySurface23");
+  ASSERT_NE(body, nullptr);
+  D3DXMATRIX flat;
+  D3DXMatrixScaling(&flat, 0.0f, 0.0f, 0.0f);
+  body->combinedMatrix = flat;
+  Fire(BulletAt(centre, 5.0f, eye));
+  EXPECT_EQ(scene->score, 0);
+  EXPECT_TRUE(scene->explosionEffects.empty());
+  EXPECT_EQ(t.model->hit, 0);
+}
+
+TEST_F(BulletHits, ASideTargetHitIsDisarmed) {
+  TargetRecord& t = Up(true, 1);
+  ASSERT_TRUE(t.active);
+  Fire(BulletAt(BodyCentre(t), 5.0f, eye));
+  EXPECT_EQ(scene->score, 1);
+  EXPECT_FALSE(t.active);
+  ASSERT_EQ(scene->explosionEffects.size(), 1u);
+  EXPECT_EQ(scene->explosionEffects[0].index, 1);
+  EXPECT_EQ(scene->explosionEffects[0].sideFlag, 1);
+}
+
+TEST_F(BulletHits, HitsCountWithSoundOffOrPaused) {
+  SoundLoadSample("limon");
+  SoundPlay("limon", 0, 0);
+  TargetRecord& t = Up();
+  Fire(BulletAt(BodyCentre(t), 5.0f, eye), 0, 0);
+  EXPECT_EQ(scene->score, 1);
+  EXPECT_EQ(scene->explosionEffects.size(), 1u);
+  EXPECT_FALSE(SoundIsPlaying("limon")) << "stopped and rewound";
+  EXPECT_FALSE(SoundIsPlaying("limon_d1"));
+  // The target's sound still plays while the game-over glare runs.
+  scene->stopped = true;
+  TargetRecord& other = Up(false, 1);
+  Fire(BulletAt(BodyCentre(other), 5.0f, eye), 1, 0);
+  EXPECT_EQ(scene->score, 2);
+  EXPECT_TRUE(SoundIsPlaying("limon"));
+}
+
+TEST_F(BulletHits, TheTrainRicochetsFromWhereTheRayStarts) {
+  ModelFrame* car = FindFrame(scene->locomotiveModel, "three");
+  ASSERT_NE(car, nullptr);
+  D3DXVECTOR3 centre;
+  D3DXVec3TransformCoord(&centre, &car->sphereCentre, &car->combinedMatrix);
+  const ShotRecord shot = BulletAt(centre, 5.0f, eye);
+  Fire(shot);
+  EXPECT_EQ(Last().hit, 1);
+  ASSERT_EQ(scene->ricochetEffects.size(), 1u) << "struck once: the scenery is not tested";
+  EXPECT_EQ(scene->ricochetEffects[0].position, D3DXVECTOR3(shot.world._41, shot.world._42, shot.world._43));
+  EXPECT_EQ(scene->ricochetEffects[0].frame, 1);
+  EXPECT_TRUE(SoundIsPlaying("pingbridge"));
+  EXPECT_EQ(scene->score, 0);
+  // Stopped: the ricochet still shows, silently.
+  scene->stopped = true;
+  Fire(shot);
+  EXPECT_EQ(scene->ricochetEffects.size(), 2u);
+  EXPECT_FALSE(SoundIsPlaying("pingbridge"));
+  EXPECT_FALSE(SoundIsPlaying("pingbridge_d1"));
+}
+
+// A bullet seen from the gun: fired from `muzzleAt` (file coordinates) straight down, `flown` units so far.
+ShotRecord Falling(const D3DXVECTOR3& above, float flown, int side = 1) {
+  ShotRecord shot;
+  const D3DXVECTOR3 muzzle(side == 1 ? -0.19f : 0.19f, -0.328f, -4.014f);
+  D3DXMATRIX down, place;
+  D3DXMatrixRotationX(&down, 3.14159265f / 2);  // the gun's -z turned to the world's +y: down in the file
+  D3DXVECTOR3 turned;
+  D3DXVec3TransformCoord(&turned, &muzzle, &down);
+  // The muzzle at the point above, in world coordinates (y mirrored).
+  D3DXMatrixTranslation(&place, above.x - turned.x, -above.y - turned.y, above.z - turned.z);
+  D3DXMatrixMultiply(&shot.spawnMatrix, &down, &place);
+  D3DXMatrixTranslation(&shot.flight, 0.0f, 0.0f, -flown);
+  D3DXMatrixIdentity(&shot.world);
+  shot.world._41 = 5000.0f;  // far from every target and car
+  shot.radius = 0.1f;
+  shot.side = side;
+  return shot;
+}
+
+float GroundBelow(Scene* scene, size_t container, float x, float z) {
+  const MeshContainer* c = scene->sceneryMeshes->Container(container);
+  const D3DXVECTOR3 from(x, 600.0f, z), down(0.0f, -1.0f, 0.0f);
+  BOOL hit = FALSE;
+  float distance = 0.0f;
+  D3DXIntersect(c->mesh, &from, &down, &hit, nullptr, nullptr, nullptr, &distance, nullptr, nullptr);
+  return hit ? 600.0f - distance : -1.0f;
+}
+
+TEST_F(BulletHits, TheGroundAndTheBridgesRicochetWithTheirOwnSounds) {
+  // The ground: 1 unit above it after 20 units of flight, a strike at 1/20 of the path ahead.
+  const float ground = GroundBelow(scene, 2, 30.0f, -150.0f);
+  ASSERT_GT(ground, 0.0f);
+  Fire(Falling(D3DXVECTOR3(30.0f, ground + 1.0f + 20.0f, -150.0f), 20.0f));
+  EXPECT_EQ(Last().hit, 1);
+  ASSERT_EQ(scene->ricochetEffects.size(), 1u);
+  EXPECT_NEAR(scene->ricochetEffects[0].position.y, -(ground + 1.0f), 1e-3f);
+  EXPECT_TRUE(SoundIsPlaying("pingsands"));
+  EXPECT_FALSE(SoundIsPlaying("pingbridge"));
+  // Farther ahead than 0.2 of the path: no strike yet.
+  Fire(Falling(D3DXVECTOR3(30.0f, ground + 5.0f + 20.0f, -150.0f), 20.0f));
+  EXPECT_EQ(Last().hit, 0);
+  // The first bridge's deck and the river bed below it, both within 0.2 of a 100-unit path: two ricochets.
+  const float deck = GroundBelow(scene, 0, 0.0f, 172.0f);
+  const float bed = GroundBelow(scene, 2, 0.0f, 172.0f);
+  ASSERT_GT(deck, bed);
+  ASSERT_LT(deck - bed, 18.0f);
+  scene->ricochetEffects.clear();
+  Fire(Falling(D3DXVECTOR3(0.0f, deck + 1.0f + 100.0f, 172.0f), 100.0f));
+  EXPECT_EQ(scene->ricochetEffects.size(), 2u);
+  EXPECT_TRUE(SoundIsPlaying("pingbridge"));
+}
+
+TEST_F(BulletHits, NoScenerySoundWhenStoppedButTheStrikeStays) {
+  const float ground = GroundBelow(scene, 2, 30.0f, -150.0f);
+  SoundLoadSample("pingsands");
+  SoundPlay("pingsands", 0, 0);
+  scene->stopped = true;
+  Fire(Falling(D3DXVECTOR3(30.0f, ground + 21.0f, -150.0f), 20.0f));
+  EXPECT_EQ(scene->ricochetEffects.size(), 1u);
+  EXPECT_FALSE(SoundIsPlaying("pingsands")) << "the sample this strike would play is silenced";
+}
+
+TEST_F(BulletHits, ABulletInItsFirstFrameOrFarOutDoesNotStrike) {
+  const float ground = GroundBelow(scene, 2, 30.0f, -150.0f);
+  // No flight yet: the path has no direction.
+  Fire(Falling(D3DXVECTOR3(30.0f, ground + 0.05f, -150.0f), 0.0f));
+  EXPECT_EQ(Last().hit, 0);
+  // Beyond the ground's bounding sphere (plus 0.5) nothing is tested.
+  const float reach = scene->sceneryMeshes->Container(2)->radius + 0.5f;
+  Fire(Falling(D3DXVECTOR3(0.0f, reach + 30.0f, 0.0f), 20.0f));
+  EXPECT_EQ(Last().hit, 0);
+  // A bullet mesh centred on its own origin gives targets and cars no direction.
+  TargetRecord& t = Up();
+  ShotRecord centred = BulletAt(BodyCentre(t), 5.0f, eye);
+  centred.centre = D3DXVECTOR3(0, 0, 0);
+  Fire(centred);
+  EXPECT_EQ(scene->score, 0);
+  EXPECT_TRUE(scene->ricochetEffects.empty());
+}
+
+}  // namespace
+}  // namespace scene_test

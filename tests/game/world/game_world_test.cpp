@@ -1,0 +1,274 @@
+// The game world on the generated data: its start state, a new game, the clocks, recoil and view of the update
+// pass, and the game-over, music, overlay and picture steps of the drawing pass.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/machine_gun.h"
+#include "game/world_timers.h"
+#include "tests/game/world/world_fixture.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+constexpr float kTicksPerSecond = 4800.0f;
+
+float ModelTicks(AnimatedModel* model) {
+  return model && model->selectedRoot ? model->selectedRoot->time : -1.0f;
+}
+
+bool IsIdentity(const D3DXMATRIX& m) {
+  D3DXMATRIX id;
+  D3DXMatrixIdentity(&id);
+  return std::memcmp(&m, &id, sizeof m) == 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST_F(WorldTest, StartsOnTheMainMenuWithEverythingBuilt) {
+  // This test runs first: the world is as its creation left it.
+  Scene* scene = world->scene;
+  ASSERT_NE(scene, nullptr);
+  EXPECT_TRUE(scene->stopped);
+  EXPECT_NE(scene->smoke, nullptr);
+  EXPECT_EQ(world->overlay, 1);
+  EXPECT_EQ(world->paused, 0);
+  EXPECT_EQ(world->aimInitialised, 0);
+  EXPECT_TRUE(IsIdentity(world->pushBack));
+  EXPECT_EQ(world->menu.visible, 1);
+  EXPECT_EQ(world->menu.items.size(), 8u);
+  ASSERT_NE(world->scoreDisplay, nullptr);
+  ASSERT_NE(world->logo, nullptr);
+  ASSERT_NE(world->creditLine, nullptr);
+  EXPECT_TRUE(EndsWith(world->logo->resolvedPath, "logo.tga")) << world->logo->resolvedPath;
+  EXPECT_TRUE(EndsWith(world->creditLine->resolvedPath, "copyright_1.tga")) << world->creditLine->resolvedPath;
+  // Both screen flashes have the back buffer's size.
+  ASSERT_NE(world->flash, nullptr);
+  EXPECT_FLOAT_EQ(world->flash->width, world_test::kWidth);
+  EXPECT_FLOAT_EQ(world->flash->height, world_test::kHeight);
+  ASSERT_NE(scene->flash, nullptr);
+  EXPECT_FLOAT_EQ(scene->flash->width, world_test::kWidth);
+
+  // The main menu: models animate, but nothing of the game is drawn and the gun does not run.
+  MachineGun* gun = MachineGun::Instance();
+  const float before = ModelTicks(scene->aircraftModel);
+  gun->trigger = 1;
+  Frame(1.0f, 0.1f);
+  gun->trigger = 0;
+  EXPECT_FLOAT_EQ(ModelTicks(scene->aircraftModel), before + 0.1f * kTicksPerSecond);
+  EXPECT_EQ(gun->shots.size(), 0u);
+  EXPECT_EQ(gun->model->finished, 1);
+}
+
+TEST_F(WorldTest, ANewGameStartsNinetySecondsIntoTheRide) {
+  Scene* scene = world->scene;
+  world->overlay = 1;
+  world->paused = 1;
+  world->pauseStart = 3.0f;
+  world->aimInitialised = 1;
+  world->rayDistance = 7.0f;
+  world->firstDistance = 8.0f;
+  world->firstHitTaken = 1;
+  world->pushBack._41 = 2.0f;
+  scene->aircraftModel->AdvanceAnimation(5.0f);
+
+  world->Reset(12.5f);
+
+  EXPECT_FLOAT_EQ(ModelTicks(scene->locomotiveModel), 90.0f * kTicksPerSecond);
+  EXPECT_FLOAT_EQ(ModelTicks(scene->cameraModel), 90.0f * kTicksPerSecond);
+  EXPECT_FLOAT_EQ(ModelTicks(scene->aircraftModel), 0.0f);
+  EXPECT_FALSE(scene->stopped);
+  EXPECT_EQ(scene->counter, 100);
+  EXPECT_EQ(world->overlay, 0);
+  EXPECT_EQ(world->paused, 0);
+  EXPECT_EQ(world->aimInitialised, 0);
+  EXPECT_FLOAT_EQ(world->startTime, 12.5f);
+  EXPECT_FLOAT_EQ(world->pauseStart, 0.0f);
+  EXPECT_FLOAT_EQ(world->rayDistance, 1.0f);
+  EXPECT_FLOAT_EQ(world->firstDistance, 1.0f);
+  EXPECT_EQ(world->firstHitTaken, 0);
+  EXPECT_TRUE(IsIdentity(world->pushBack));
+  EXPECT_EQ(world->menu.scorePending, 1);
+  EXPECT_EQ(world->menu.visible, 0);
+}
+
+TEST_F(WorldTest, TheTrainAndCameraSpeedUpFromHalfToOneAndAHalfOverTwoHundredSeconds) {
+  Scene* scene = world->scene;
+  StartGame(100.0f);
+  struct Case {
+    float time, factor;
+  } cases[] = {{100.0f, 0.0f}, {150.0f, 0.25f}, {200.0f, 0.5f}, {300.0f, 1.0f}, {700.0f, 1.0f}};
+  const float elapsed = 0.05f;
+  for (const Case& c : cases) {
+    const float loco = ModelTicks(scene->locomotiveModel);
+    const float camera = ModelTicks(scene->cameraModel);
+    const float aircraft = ModelTicks(scene->aircraftModel);
+    const float fish = ModelTicks(scene->fishModel);
+    world->Update(device, Identity(), elapsed, c.time, 640.0f);
+    EXPECT_FLOAT_EQ(world->speedFactor, c.factor) << c.time;
+    const float ticks = (c.factor + 0.5f) * elapsed * kTicksPerSecond;
+    EXPECT_NEAR(ModelTicks(scene->locomotiveModel) - loco, ticks, 0.1f) << c.time;
+    EXPECT_NEAR(ModelTicks(scene->cameraModel) - camera, ticks, 0.1f) << c.time;
+    // The aircraft and the fish keep their own pace.
+    EXPECT_NEAR(ModelTicks(scene->aircraftModel) - aircraft, elapsed * kTicksPerSecond, 0.1f) << c.time;
+    EXPECT_NEAR(ModelTicks(scene->fishModel) - fish, elapsed * kTicksPerSecond, 0.1f) << c.time;
+    EXPECT_FLOAT_EQ(scene->time, c.time);
+    EXPECT_FLOAT_EQ(scene->frameTime, elapsed);
+  }
+}
+
+TEST_F(WorldTest, APauseFreezesModelsSceneClockSmokeAndRecoil) {
+  Scene* scene = world->scene;
+  MachineGun* gun = MachineGun::Instance();
+  StartGame(0.0f);
+  Frame(1.0f, 0.02f);
+  world->paused = 1;
+  world->overlay = 1;
+  world->pauseStart = 1.0f;
+  world->recoil.y = 0.5f;
+  gun->trigger = 1;
+  gun->model->time = 500.0f;
+  gun->model->finished = 0;
+  const float loco = ModelTicks(scene->locomotiveModel);
+  const float aircraft = ModelTicks(scene->aircraftModel);
+  const D3DXVECTOR3 particle = scene->smoke->particles[0].position;
+  const float smokeTime = scene->smoke->lastTime;
+
+  world->Update(device, Identity(), 0.02f, 2.0f, 640.0f);
+
+  EXPECT_FLOAT_EQ(ModelTicks(scene->locomotiveModel), loco);
+  EXPECT_FLOAT_EQ(ModelTicks(scene->aircraftModel), aircraft);
+  EXPECT_FLOAT_EQ(scene->frameTime, 0.0f);
+  EXPECT_FLOAT_EQ(scene->time, 1.0f);
+  EXPECT_FLOAT_EQ(scene->smoke->lastTime, smokeTime);
+  EXPECT_TRUE(scene->smoke->particles[0].position == particle);
+  EXPECT_TRUE(world->recoil == D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+
+  // The main menu opened from the pause: the scene is stopped, so the models go on.
+  scene->stopped = true;
+  world->Update(device, Identity(), 0.02f, 2.0f, 640.0f);
+  EXPECT_GT(ModelTicks(scene->aircraftModel), aircraft);
+  EXPECT_FLOAT_EQ(scene->frameTime, 0.0f);
+
+  gun->trigger = 0;
+  gun->model->time = 0.0f;
+  gun->model->finished = 1;
+}
+
+TEST_F(WorldTest, TheSmokeIsGivenAPausedSpanOnceAfterAResume) {
+  Scene* scene = world->scene;
+  StartGame(0.0f);
+  Frame(10.0f, 0.02f);
+  // Resumed after a pause of 4 seconds: the smoke's clock skips it.
+  world->pausedSpan = 4.0f;
+  world->Update(device, Identity(), 0.02f, 14.02f, 640.0f);
+  EXPECT_FLOAT_EQ(world->pausedSpan, 0.0f);
+  EXPECT_FLOAT_EQ(scene->smoke->lastTime, 14.02f);
+}
+
+TEST_F(WorldTest, RecoilMovesTheEyeUpAndDownInTheBandsOfTheBurst) {
+  MachineGun* gun = MachineGun::Instance();
+  StartGame(0.0f);
+  const float elapsed = 0.02f;
+  const float step = 0.022f * 2.0f * elapsed * 30.0f;
+  gun->trigger = 1;
+  gun->model->finished = 0;
+  struct Case {
+    float ticks, sign;
+  } cases[] = {{0.0f, 1},    {500.0f, 1},  {1000.0f, 0}, {1500.0f, -1}, {2000.0f, 0},
+               {2500.0f, 1}, {3000.0f, 0}, {3500.0f, -1}, {4000.0f, 0}, {4200.0f, 0}};
+  for (const Case& c : cases) {
+    world->recoil = D3DXVECTOR3(0.0f, 0.0f, 0.1f);
+    gun->model->time = c.ticks;
+    world->Update(device, Identity(), elapsed, 1.0f, 640.0f);
+    EXPECT_NEAR(world->recoil.y, c.sign * step, 1e-6f) << c.ticks;
+    // The offset is added to the camera frame's position: the eye moves with it.
+    EXPECT_NEAR(EyePosition.y, world->cameraFrame._42 + world->recoil.y, 1e-4f) << c.ticks;
+    EXPECT_NEAR(EyePosition.z, world->cameraFrame._43 + 0.1f, 1e-4f) << c.ticks;
+    EXPECT_NEAR(world->aimCamera._42, world->cameraFrame._42 + world->recoil.y, 1e-4f) << c.ticks;
+  }
+
+  // The burst ends: the offset still counts in this frame and is gone afterwards.
+  world->recoil = D3DXVECTOR3(0.0f, 0.3f, 0.0f);
+  gun->model->time = 500.0f;
+  gun->model->finished = 1;
+  world->Update(device, Identity(), elapsed, 1.0f, 640.0f);
+  EXPECT_NEAR(EyePosition.y, world->cameraFrame._42 + 0.3f + step, 1e-4f);
+  EXPECT_TRUE(world->recoil == D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+
+  // The trigger released: no offset at all.
+  world->recoil = D3DXVECTOR3(0.0f, 0.3f, 0.0f);
+  gun->trigger = 0;
+  world->Update(device, Identity(), elapsed, 1.0f, 640.0f);
+  EXPECT_TRUE(world->recoil == D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+  EXPECT_NEAR(EyePosition.y, world->cameraFrame._42, 1e-4f);
+  gun->model->time = 0.0f;
+}
+
+TEST_F(WorldTest, TheViewLooksFromTheCameraFrameThroughTheAim) {
+  StartGame(0.0f);
+  D3DXMATRIX aim;
+  D3DXMatrixRotationY(&aim, 0.3f);
+  world->Update(device, aim, 0.02f, 1.0f, 640.0f);
+  const D3DXMATRIX& camera = world->cameraFrame;
+  D3DXVECTOR3 origin(0, 0, 0), ahead(0, 0, -1), up(0, 1, 0), eye, look, upPoint;
+  D3DXVec3TransformCoord(&eye, &origin, &camera);
+  D3DXVec3TransformCoord(&look, &ahead, &camera);
+  D3DXVec3TransformCoord(&upPoint, &up, &camera);
+  EXPECT_TRUE(world->eye == eye);
+  EXPECT_TRUE(EyePosition == eye);
+  EXPECT_TRUE(world->lookPoint == look);
+  EXPECT_TRUE(world->upPoint == upPoint);
+  D3DXMATRIX lookAt, view;
+  D3DXMatrixLookAtLH(&lookAt, &eye, &look, &upPoint);
+  D3DXMatrixMultiply(&view, &lookAt, &aim);
+  EXPECT_EQ(std::memcmp(&view, &world->view, sizeof view), 0);
+  D3DXMATRIX aimCamera;
+  D3DXMatrixMultiply(&aimCamera, &aim, &camera);
+  EXPECT_EQ(std::memcmp(&aimCamera, &world->aimCamera, sizeof aimCamera), 0);
+  EXPECT_EQ(std::memcmp(&aimCamera, &world->scene->aircraftModel->translation, sizeof aimCamera), 0);
+  // The device got the view.
+  bool viewSet = false;
+  for (const test_support::Call& c : device->CallsOf(test_support::Call::Transform))
+    if (c.a == D3DTS_VIEW) viewSet = std::memcmp(&c.matrix, &view, sizeof view) == 0;
+  EXPECT_TRUE(viewSet);
+}
+
+TEST_F(WorldTest, WithoutTheCameraOrLocomotiveFrameTheMatricesKeepTheirLastValue) {
+  Scene* scene = world->scene;
+  StartGame(0.0f);
+  world->Update(device, Identity(), 0.02f, 1.0f, 640.0f);
+  const D3DXMATRIX camera = world->cameraFrame;
+  const D3DXMATRIX locomotive = world->locomotiveFrame;
+  EXPECT_FALSE(IsIdentity(camera));
+  AnimatedModel* realCamera = scene->cameraModel;
+  AnimatedModel* realLocomotive = scene->locomotiveModel;
+  AnimatedModel bareCamera, bareLocomotive;  // no file loaded: no frames at all
+  scene->cameraModel = &bareCamera;
+  scene->locomotiveModel = &bareLocomotive;
+  Frame(1.02f, 0.02f);
+  Frame(1.04f, 0.02f);
+  EXPECT_EQ(std::memcmp(&camera, &world->cameraFrame, sizeof camera), 0);
+  EXPECT_EQ(std::memcmp(&locomotive, &world->locomotiveFrame, sizeof locomotive), 0);
+  scene->cameraModel = realCamera;
+  scene->locomotiveModel = realLocomotive;
+}
+
+TEST_F(WorldTest, TheSmokeLeavesTheChimneyOfTheLocomotiveFrame) {
+  Scene* scene = world->scene;
+  StartGame(0.0f);
+  world->Update(device, Identity(), 0.02f, 1.0f, 640.0f);
+  D3DXVECTOR3 chimney(0.0f, 3.519f, 1.402f), expected;
+  D3DXVec3TransformCoord(&expected, &chimney, &world->locomotiveFrame);
+  expected.y = -expected.y;
+  EXPECT_NEAR(scene->smoke->emitter.x, expected.x, 1e-4f);
+  EXPECT_NEAR(scene->smoke->emitter.y, expected.y, 1e-4f);
+  EXPECT_NEAR(scene->smoke->emitter.z, expected.z, 1e-4f);
+}
+
+}  // namespace
