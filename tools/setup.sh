@@ -70,15 +70,14 @@ korvash_build_tests() {
 }
 
 korvash_run_fuzzers() {
-  # A short, bounded run of each fuzz target (built with clang).
+  # A short, bounded run of each fuzz target (built with clang), in the
+  # tests' environment.
   KORVASH_JOBS="$(korvash_jobs)" tests/fuzz/run.sh 10
 }
 
 korvash_run_tests() {
-  export LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLATFORM_MESSAGEBOX=stderr
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  # Each test's environment (software GL, SDL's drivers, message boxes,
+  # sanitizer options, the data folder) comes with it from CTest.
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build/asan --output-on-failure -j "$(korvash_jobs)"
 }

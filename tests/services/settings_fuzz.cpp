@@ -2,7 +2,7 @@
 #include <string>
 
 #include "services/ini_settings.h"
-#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/support/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterFuzzScratchFolder();

@@ -1,6 +1,6 @@
 // Fuzzes the WAV header reader, both on bytes and through the WAV stream reading a file to its end.
 #include "services/sound/sound_streams.h"
-#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/support/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WavFormat format;

@@ -1,30 +1,23 @@
 // A scratch working folder for fuzz targets that read their input from a file.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <string>
+#include <cstdlib>
 
-// Makes a fresh folder under /tmp the working directory, once per process;
+#include "tests/support/temp_folder.h"
+
+// Makes a fresh scratch folder the working directory, once per process;
 // it is removed when the process exits.
 inline void EnterFuzzScratchFolder() {
-  static std::string folder;
-  static bool done = [] {
-    char pattern[] = "/tmp/korvash-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) return false;
-    folder = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-    return true;
+  static test_support::TempFolder* folder = [] {
+    auto* made = new test_support::TempFolder("korvash-fuzz");
+    made->Enter();
+    std::atexit([] { delete folder; });
+    return made;
   }();
-  (void)done;
+  (void)folder;
 }
 
 // Replaces the file's contents with the bytes.

@@ -1,22 +1,14 @@
 // libFuzzer target: any bytes as an .x file through the reader, both mesh loaders and the mesh operations.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/d3dx/mesh_api.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/memory_device.h"
 
 namespace {
 
-const std::string& InputPath() {
-  static const std::string path = [] {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/xmesh_fuzz_" + std::to_string(getpid()) + ".x";
-  }();
-  return path;
-}
+// The input, written into the process's scratch folder.
+const char kInput[] = "input.x";
 
 // Works a loaded mesh: optimisation, a clone, a ray test, bounds.
 void Exercise(ID3DXMesh* mesh, IDirect3DDevice8* device) {
@@ -69,21 +61,19 @@ void LoadEveryMesh(IDirectXFileData* object, IDirect3DDevice8* device) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  EnterFuzzScratchFolder();
+  if (!WriteFuzzFile(kInput, data, size)) return 0;
 
   auto* device = new test_support::MemoryDevice();
   ID3DXMesh* merged = nullptr;
-  if (SUCCEEDED(D3DXLoadMeshFromX(InputPath().c_str(), 0, device, nullptr, nullptr, nullptr, &merged))) {
+  if (SUCCEEDED(D3DXLoadMeshFromX(kInput, 0, device, nullptr, nullptr, nullptr, &merged))) {
     Exercise(merged, device);
     merged->Release();
   }
   IDirectXFile* file = nullptr;
   if (SUCCEEDED(DirectXFileCreate(&file))) {
     IDirectXFileEnumObject* objects = nullptr;
-    if (SUCCEEDED(file->CreateEnumObject(const_cast<char*>(InputPath().c_str()), DXFILELOAD_FROMFILE, &objects))) {
+    if (SUCCEEDED(file->CreateEnumObject(const_cast<char*>(kInput), DXFILELOAD_FROMFILE, &objects))) {
       IDirectXFileData* object = nullptr;
       while (SUCCEEDED(objects->GetNextDataObject(&object)) && object) {
         LoadEveryMesh(object, device);

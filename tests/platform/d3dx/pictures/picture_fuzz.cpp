@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/d3dx/texture_loader.h"
-#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/memory_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
