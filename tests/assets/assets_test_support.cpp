@@ -10,20 +10,12 @@
 namespace assets_test {
 
 void DataFolderTest::SetUp() {
-  previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvash-assets-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  scratch_ = std::make_unique<test_support::TempFolder>("korvash-assets");
+  scratch_->Enter();
+  folder_ = scratch_->str();
 }
 
-void DataFolderTest::TearDown() {
-  if (!previous_.empty()) {
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-  }
-  std::error_code ignored;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-}
+void DataFolderTest::TearDown() { scratch_.reset(); }
 
 void DataFolderTest::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
   const std::filesystem::path path = std::filesystem::path(folder_) / relative;

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
 
 namespace assets_test {
 
@@ -21,7 +24,9 @@ class DataFolderTest : public ::testing::Test {
   void WriteText(const std::string& relative, const std::string& text);
 
   std::string folder_;
-  std::string previous_;
+
+ private:
+  std::unique_ptr<test_support::TempFolder> scratch_;
 };
 
 // An uncompressed 32-bit TGA, top row first; texels as 0xAARRGGBB.

@@ -6,6 +6,7 @@
 #include "assets/screen_sprite.h"
 #include "tests/assets/assets_test_support.h"
 #include "tests/platform/d3d8/device_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -13,18 +14,14 @@ class ScreenSpritePixels : public d3d8_test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    previous_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvash-sprite-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash-sprite");
+    folder_ = scratch_->str();
     std::filesystem::create_directories(folder_ + "/Textures");
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    scratch_->Enter();
     ASSERT_EQ(CreateDevice(640, 480), D3D_OK);
   }
   void TearDown() override {
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    scratch_.reset();
     DeviceTest::TearDown();
   }
 
@@ -45,7 +42,8 @@ class ScreenSpritePixels : public d3d8_test::DeviceTest {
     device_->EndScene();
   }
 
-  std::string folder_, previous_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
+  std::string folder_;
 };
 
 TEST_F(ScreenSpritePixels, OneToOneSpriteReproducesItsTexels) {

@@ -15,22 +15,6 @@
 
 namespace services_test {
 
-ScratchDir::ScratchDir() {
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd)) throw std::runtime_error("getcwd");
-  previous_ = cwd;
-  char pattern[] = "/tmp/korvash-services-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
-}
-
-ScratchDir::~ScratchDir() {
-  if (chdir(previous_.c_str()) != 0) std::perror("chdir");
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -5,23 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace services_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh folder under /tmp that becomes the working directory; the old
+// A fresh scratch folder that becomes the working directory; the old
 // working directory comes back and the folder is removed at destruction.
 class ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  ScratchDir() {
+    folder_.Enter();
+    path_ = folder_.str();
+  }
   const std::string& path() const { return path_; }
 
  private:
+  test_support::TempFolder folder_{"korvash-services"};
   std::string path_;
-  std::string previous_;
 };
 
 void WriteFile(const std::string& path, const Bytes& bytes);

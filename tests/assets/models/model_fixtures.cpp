@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/temp_folder.h"
+
 namespace models_test {
 
 const char kSkinnedStrip[] = R"(xof 0303txt 0032
@@ -126,32 +128,15 @@ Frame pcylinder2 {
 }
 )";
 
-namespace {
-
-// The scratch folder, removed with everything in it when the tests end.
-struct Scratch {
-  std::string path;
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
-}  // namespace
-
 const std::string& ScratchFolder() {
-  static const Scratch folder{[] {
-    char name[] = "/tmp/korvash-models-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("cannot create a scratch folder");
-    const std::string path = name;
-    for (const char* sub : {"/Meshes", "/Textures"}) {
-      const std::string dir = path + sub;
-      if (mkdir(dir.c_str(), 0700) != 0) throw std::runtime_error("cannot create " + dir);
-    }
-    if (chdir(path.c_str()) != 0) throw std::runtime_error("cannot enter " + path);
-    return path;
-  }()};
-  return folder.path;
+  // Removed with everything in it when the tests end.
+  static test_support::TempFolder folder("korvash-models");
+  static const std::string path = [] {
+    for (const char* sub : {"Meshes", "Textures"}) std::filesystem::create_directory(folder.path() / sub);
+    folder.Enter();
+    return folder.str();
+  }();
+  return path;
 }
 
 std::string WriteScratchFile(const std::string& relativePath, const std::string& text) {

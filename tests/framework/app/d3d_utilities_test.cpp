@@ -8,7 +8,7 @@
 #include "framework/d3d_utilities.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win32/cursor_art.h"
-#include "tests/framework/app/fake_direct3d.h"
+#include "tests/support/fake_direct3d.h"
 
 namespace {
 

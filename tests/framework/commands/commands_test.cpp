@@ -10,7 +10,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/popup_menu.h"
 #include "platform/win32/window.h"
-#include "tests/framework/app/fake_direct3d.h"
+#include "tests/support/fake_direct3d.h"
 
 std::vector<D3DDISPLAYMODE> StandardModes();
 

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "framework/debug_trace.h"
 #include "framework/guid_text.h"
 #include "framework/registry_values.h"
 #include "framework/text_conversion.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,9 +22,8 @@ namespace fs = std::filesystem;
 class RegistryValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvash-regvalues-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash-regvalues");
+    root_ = scratch_->path();
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Korvash\\Helpers", 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key_, nullptr),
@@ -30,8 +31,7 @@ class RegistryValuesTest : public ::testing::Test {
   }
   void TearDown() override {
     RegCloseKey(key_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    scratch_.reset();
   }
   void SetRaw(const char* name, DWORD type, const void* data, DWORD size) {
     ASSERT_EQ(RegSetValueExA(key_, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
@@ -42,6 +42,7 @@ class RegistryValuesTest : public ::testing::Test {
     return type;
   }
 
+  std::unique_ptr<test_support::TempFolder> scratch_;
   fs::path root_;
   HKEY key_ = nullptr;
 };

@@ -73,18 +73,15 @@ std::vector<uint8_t> BufferBytes(IDirectSoundBuffer* buffer, DWORD size) {
 
 void SoundTest::SetUp() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  previous_ = std::filesystem::current_path();
-  char pattern[] = "/tmp/korvash-sound-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
-  std::filesystem::current_path(root_);
+  scratch_ = std::make_unique<test_support::TempFolder>("korvash-sound");
+  scratch_->Enter();
+  root_ = scratch_->path();
   platform::SetMessageBoxHook([this](HWND, const char* text, const char*, UINT) { boxes_.push_back(text); });
 }
 
 void SoundTest::TearDown() {
   platform::SetMessageBoxHook({});
-  std::filesystem::current_path(previous_);
-  std::filesystem::remove_all(root_);
+  scratch_.reset();
 }
 
 std::string SoundTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {

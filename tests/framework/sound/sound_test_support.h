@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/sound_buffer_manager.h"
 #include "platform/dsound/audio_device.h"
 #include "platform/dsound/dsound.h"
+#include "tests/support/temp_folder.h"
 
 namespace sound_test {
 
@@ -48,7 +50,7 @@ class SoundTest : public ::testing::Test {
   SoundBufferManager manager_;
 
  private:
-  std::filesystem::path previous_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
 };
 
 }  // namespace sound_test

@@ -11,15 +11,15 @@
 #include "framework/media_search.h"
 #include "platform/win32/registry.h"
 #include "tests/support/memory_device.h"
-#include "tests/platform/win32/files/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-class MediaSearchTest : public TempTreeTest {
+class MediaSearchTest : public test_support::TempFolderTest {
  protected:
   // Every test gets a registry of its own, empty until it writes a value.
   void SetUp() override {
-    TempTreeTest::SetUp();
+    test_support::TempFolderTest::SetUp();
     setenv("XDG_CONFIG_HOME", (Cwd() + "/config").c_str(), 1);
   }
 

@@ -22,8 +22,9 @@
 #include "platform/win32/window_bridge.h"
 #include "platform/win32/winmain.h"
 #include "services/ywindow.h"
-#include "tests/framework/app/fake_direct3d.h"
+#include "tests/support/fake_direct3d.h"
 #include "tests/support/base_device.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -89,13 +90,9 @@ class GameAppTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char pattern[] = "/tmp/korvash_game_app_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    previous_ = previous;
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash_game_app");
+    scratch_->Enter();
+    folder_ = scratch_->str();
 
     platform::SetMessageBoxHook([this](HWND, const char* text, const char*, UINT) { boxes.push_back(text); });
 
@@ -136,8 +133,7 @@ class GameAppTest : public ::testing::Test {
     world->menu.topScores = nullptr;
     world->menu.options = nullptr;
     platform::SetMessageBoxHook(nullptr);
-    ASSERT_EQ(chdir(previous_.c_str()), 0);
-    std::system(("rm -rf '" + folder_ + "'").c_str());
+    scratch_.reset();
   }
 
   // The world as it is during play: a scene (not loaded) that runs, the menu's table and options.
@@ -155,7 +151,8 @@ class GameAppTest : public ::testing::Test {
     return app->HandleMessage(app->mainWindow, message, wParam, lParam);
   }
 
-  std::string folder_, previous_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
+  std::string folder_;
   std::vector<std::string> boxes;
   GameWorld* world = nullptr;
   MachineGun* gun = nullptr;

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "game/billboard_anim.h"
-#include "tests/game/effects/recording_device.h"
+#include "tests/support/recording_device.h"
 
 namespace {
 
-using game_effects_test::BytesOf;
-using game_effects_test::Recorded;
-using game_effects_test::RecordingDevice;
+using test_support::BytesOf;
+using test_support::Recorded;
+using test_support::RecordingDevice;
 
 class Billboard : public ::testing::Test {
  protected:

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "game/machine_gun.h"
-#include "tests/game/effects/recording_device.h"
+#include "tests/support/recording_device.h"
 
 namespace {
 
-using game_effects_test::Recorded;
-using game_effects_test::RecordingDevice;
+using test_support::Recorded;
+using test_support::RecordingDevice;
 
 // 305 x cos(182.7 degrees with pi taken as 3.14): units per second, negative along z.
 const double kSpeed = 305.0 * std::cos(182.7 * 3.14 / 180.0);

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "game/screen_flash.h"
-#include "tests/game/effects/recording_device.h"
+#include "tests/support/recording_device.h"
 
 namespace {
 
-using game_effects_test::BytesOf;
-using game_effects_test::Recorded;
-using game_effects_test::RecordingDevice;
+using test_support::BytesOf;
+using test_support::Recorded;
+using test_support::RecordingDevice;
 
 enum Renderer { Burst, Glare, Fade, Tint };
 

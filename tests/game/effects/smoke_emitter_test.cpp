@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "game/smoke_emitter.h"
-#include "tests/game/effects/recording_device.h"
+#include "tests/support/recording_device.h"
 
 namespace {
 
-using game_effects_test::Recorded;
-using game_effects_test::RecordingDevice;
+using test_support::Recorded;
+using test_support::RecordingDevice;
 
 constexpr int kCount = SmokeEmitter::kParticleCount;
 

@@ -7,24 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace screens_test {
 
 // Runs each test in a fresh scratch folder (the working directory, where
 // "score.top" and the settings file live) and removes it afterwards.
-class ScratchFolderTest : public ::testing::Test {
+class ScratchFolderTest : public test_support::TempFolderTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  void Write(const std::string& name, const std::string& content) const;
-  std::string Read(const std::string& name) const;
+  ScratchFolderTest() : TempFolderTest("korvash-screens") {}
   // The names of the folder's entries, sorted.
   std::vector<std::string> Entries() const;
-
-  std::filesystem::path root_;
-
- private:
-  std::filesystem::path previous_;
 };
 
 }  // namespace screens_test

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -19,6 +20,7 @@
 
 #include "platform/d3dx/texture_loader.h"
 #include "tests/platform/d3d8/device_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace d3d8_test {
 namespace {
@@ -116,13 +118,11 @@ class TextureLoading : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
-    char pattern[] = "/tmp/d3d8-textures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("d3d8-textures");
+    dir_ = scratch_->str();
   }
   void TearDown() override {
-    for (const std::string& f : files_) unlink(f.c_str());
-    rmdir(dir_.c_str());
+    scratch_.reset();
     DeviceTest::TearDown();
   }
   std::string Write(const std::string& name, const Bytes& bytes) {
@@ -148,6 +148,7 @@ class TextureLoading : public DeviceTest {
     return out;
   }
   std::string dir_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
   std::vector<std::string> files_;
 };
 

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/xfile/dxfile.h"
 #include "tests/platform/xfile/xfile_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 using namespace xfile_test;
 
@@ -19,14 +21,13 @@ namespace {
 class XFileFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/xfile_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("xfile_test");
+    dir_ = scratch_->str();
     ASSERT_EQ(DirectXFileCreate(&file_), DXFILE_OK);
   }
   void TearDown() override {
     if (file_) file_->Release();
-    std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
   std::string Write(const std::string& relative, const Bytes& bytes) {
     const std::string path = dir_ + "/" + relative;
@@ -39,6 +40,7 @@ class XFileFile : public ::testing::Test {
   }
 
   std::string dir_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
   IDirectXFile* file_ = nullptr;
 };
 

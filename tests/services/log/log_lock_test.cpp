@@ -11,11 +11,13 @@
 
 #include "platform/win32/synchronization.h"
 #include "services/ylog.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 TEST(YLogLock, WritersOnSeveralThreadsKeepTheirLinesWhole) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "korvash-threads.log";
+  const test_support::TempFolder scratch("korvash-log");
+  const std::filesystem::path path = scratch.path() / "threads.log";
   YLog log;
   ASSERT_EQ(log.Open(path.c_str(), false, true), 1);
   std::vector<std::thread> writers;
@@ -44,7 +46,6 @@ TEST(YLogLock, WritersOnSeveralThreadsKeepTheirLinesWhole) {
     ++lines;
   }
   EXPECT_EQ(lines, 800);
-  std::filesystem::remove(path);
 }
 
 TEST(YLogLock, LogNeverOpenedWritesNothing) {

@@ -11,6 +11,7 @@
 #include "platform/win32/text.h"
 #include "services/ansi_text.h"
 #include "services/ylog.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ TEST(ConvertAnsiToUtf8, WritesOnlyCharactersThatFitWhole) {
 }
 
 TEST(AnsiCharToUnicode, OneCharacterAndItsLogLine) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "korvash-a2u.log";
+  const test_support::TempFolder scratch("korvash-a2u");
+  const std::filesystem::path path = scratch.path() / "a2u.log";
   YLog log;
   ASSERT_EQ(log.Open(path.c_str(), false, true), 1);
   SetProcessLog(&log);

@@ -8,12 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/file_search.h"
 #include "services/directory_search.h"
 #include "services/yfile.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -23,15 +25,12 @@ constexpr uint64_t kUnixEpochTicks = 11644473600ULL * kTicksPerSecond;
 class DirectorySearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/korvash-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    std::filesystem::current_path(root_);
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash-search");
+    scratch_->Enter();
+    root_ = scratch_->path();
   }
   void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(root_);
+    scratch_.reset();
   }
   void Touch(const std::string& relative, const std::string& content = "") {
     std::filesystem::create_directories((root_ / relative).parent_path());
@@ -50,7 +49,7 @@ class DirectorySearchTest : public ::testing::Test {
   }
 
   std::filesystem::path root_;
-  std::filesystem::path previous_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
 };
 
 TEST_F(DirectorySearchTest, StarDotTgaFindsEveryTgaWhateverItsCase) {

@@ -29,27 +29,6 @@ xfile_test::Bytes Encode(const std::string& text, Encoding encoding) {
   return bytes;
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvash-mesh-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::Write(const std::string& name, const xfile_test::Bytes& bytes) const {
-  const std::string full = path_ + "/" + name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  FILE* f = std::fopen(full.c_str(), "wb");
-  if (!f) std::abort();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  return full;
-}
-
 IDirectXFileData* FirstMesh(const std::string& path) {
   IDirectXFile* file = nullptr;
   if (FAILED(DirectXFileCreate(&file))) return nullptr;

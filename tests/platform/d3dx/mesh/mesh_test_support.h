@@ -6,6 +6,7 @@
 
 #include "platform/d3dx/mesh_api.h"
 #include "tests/platform/xfile/xfile_fixtures.h"
+#include "tests/support/temp_folder.h"
 
 namespace mesh_test {
 
@@ -19,16 +20,14 @@ xfile_test::Bytes Encode(const std::string& text, Encoding encoding);
 
 // A folder of its own below the system's temporary folder, removed with
 // everything in it at destruction.
-class TempFolder {
+class TempFolder : public test_support::TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
+  TempFolder() : test_support::TempFolder("korvash-mesh") {}
   // Writes the bytes to name inside the folder; returns the full path.
-  std::string Write(const std::string& name, const xfile_test::Bytes& bytes) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  std::string Write(const std::string& name, const xfile_test::Bytes& bytes) const {
+    return test_support::TempFolder::Write(name, std::string(bytes.begin(), bytes.end()));
+  }
+  std::string path() const { return str(); }
 };
 
 // The first top-level Mesh object of the file (or the first Mesh directly

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 #include "platform/d3dx/texture_loader.h"
 #include "tests/support/memory_device.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -118,13 +120,11 @@ const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, 
 class PictureFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/picture-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("picture-files");
+    dir_ = scratch_->str();
   }
   void TearDown() override {
-    for (const std::string& f : files_) unlink(f.c_str());
-    rmdir(dir_.c_str());
+    scratch_.reset();
     EXPECT_EQ(device_->Release(), 0u);
     EXPECT_EQ(test_support::MemoryDevice::LiveResources(), 0);
   }
@@ -162,6 +162,7 @@ class PictureFiles : public ::testing::Test {
   }
   test_support::MemoryDevice* device_ = new test_support::MemoryDevice();
   std::string dir_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
   std::vector<std::string> files_;
 };
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/win32/files.h"
-#include "tests/platform/win32/files/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-class FilesTest : public TempTreeTest {};
+class FilesTest : public test_support::TempFolderTest {};
 
 HANDLE Open(const char* name, DWORD access, DWORD disposition) {
   return CreateFileA(name, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/win32/paths.h"
-#include "tests/platform/win32/files/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-class PathsTest : public TempTreeTest {
+class PathsTest : public test_support::TempFolderTest {
  protected:
   std::string ReadThrough(const char* path) {
     std::vector<uint8_t> bytes;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/win32/profile.h"
-#include "tests/platform/win32/files/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const char kFile[] =
     "[game]\r\n"
     "second=1\r\n";
 
-class ProfileSaves : public TempTreeTest {
+class ProfileSaves : public test_support::TempFolderTest {
  protected:
   // The raw list GetPrivateProfileStringA copies, up to and with its double NUL.
   std::string List(const char* section, DWORD size = 256, const char* file = "korvash.ini") {

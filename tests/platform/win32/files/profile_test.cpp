@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/win32/profile.h"
-#include "tests/platform/win32/files/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-class ProfileTest : public TempTreeTest {
+class ProfileTest : public test_support::TempFolderTest {
  protected:
   std::string Get(const char* section, const char* key, const char* def = "dflt", DWORD size = 256,
                   const char* file = "korvash.ini") {

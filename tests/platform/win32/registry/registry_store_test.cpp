@@ -12,12 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_store.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -28,9 +30,8 @@ namespace fs = std::filesystem;
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvash-registry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash-registry");
+    root_ = scratch_->path();
     config_ = root_ / "config";
     ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     const char* home = std::getenv("HOME");
@@ -38,9 +39,7 @@ class RegistryTest : public ::testing::Test {
   }
   void TearDown() override {
     ::setenv("HOME", home_.c_str(), 1);
-    std::error_code ignored;
-    fs::permissions(config_ / "korvash", fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
+    scratch_.reset();
   }
 
   fs::path StoreFile() const { return config_ / "korvash" / "registry"; }
@@ -85,6 +84,7 @@ class RegistryTest : public ::testing::Test {
     return key;
   }
 
+  std::unique_ptr<test_support::TempFolder> scratch_;
   fs::path root_;
   fs::path config_;
   std::string home_;

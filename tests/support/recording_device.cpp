@@ -1,7 +1,7 @@
 // The recording stand-in device and its in-memory vertex buffers.
-#include "tests/game/effects/recording_device.h"
+#include "tests/support/recording_device.h"
 
-namespace game_effects_test {
+namespace test_support {
 namespace {
 
 long liveBuffers = 0;
@@ -139,4 +139,4 @@ HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
   return D3D_OK;
 }
 
-}  // namespace game_effects_test
+}  // namespace test_support

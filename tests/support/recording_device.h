@@ -8,7 +8,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "tests/support/base_device.h"
 
-namespace game_effects_test {
+namespace test_support {
 
 struct Recorded {
   enum Kind { RenderState, Texture, Transform, Stream, Shader, Draw } kind;
@@ -62,4 +62,4 @@ class RecordingDevice final : public test_support::BaseDevice {
 // The bytes of a vertex buffer made by a RecordingDevice.
 const std::vector<uint8_t>& BytesOf(IDirect3DVertexBuffer8* buffer);
 
-}  // namespace game_effects_test
+}  // namespace test_support

@@ -1,5 +1,5 @@
 // Scriptable stand-ins for the Direct3D object and device.
-#include "tests/framework/app/fake_direct3d.h"
+#include "tests/support/fake_direct3d.h"
 
 #include "tests/support/counted.h"
 
