@@ -20,6 +20,7 @@
 #include "platform/win32/window_bridge.h"
 #include "platform/win32/winmain.h"
 #include "services/ini_settings.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -137,9 +138,8 @@ std::string ReadFile(const std::string& path) {
 TEST(DeviceFallBackTest, AFailedReturnFromFullscreenAfterTheStartEndsWithABoxAndSavedScores) {
   const char* data = std::getenv("KORVASH_DATA_DIR");
   if (data == nullptr || ReadFile(std::string(data) + "/rus").empty()) GTEST_SKIP() << "no generated data folder";
-  char pattern[] = "/tmp/korvash_fallback_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string root = pattern, folder = root + "/data";
+  const test_support::TempFolder scratch("korvash_fallback");
+  const std::string folder = scratch / "data";
   ASSERT_EQ(std::system(("cp -r '" + std::string(data) + "' '" + folder + "'").c_str()), 0);
   ASSERT_EQ(chdir(folder.c_str()), 0);
   std::vector<std::string> boxes;
@@ -206,7 +206,6 @@ TEST(DeviceFallBackTest, AFailedReturnFromFullscreenAfterTheStartEndsWithABoxAnd
 
   platform::SetMessageBoxHook(nullptr);
   ASSERT_EQ(chdir("/"), 0);
-  std::system(("rm -rf '" + root + "'").c_str());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 
 #include "tests/game/play/audio_match.h"
 #include "tests/game/play/screen.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -123,9 +125,8 @@ class GamePlayTest : public ::testing::Test {
   void SetUp() override {
     const char* data = std::getenv("KORVASH_DATA_DIR");
     if (data == nullptr || FileSize(std::string(data) + "/rus") == 0) GTEST_SKIP() << "no generated data folder";
-    char pattern[] = "/tmp/korvash_play_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash_play");
+    root_ = scratch_->str();
     folder_ = root_ + "/data";
     ASSERT_EQ(std::system(("cp -r '" + std::string(data) + "' '" + folder_ + "'").c_str()), 0);
     shots_ = std::string(KORVASH_SCREENSHOTS);
@@ -140,7 +141,7 @@ class GamePlayTest : public ::testing::Test {
   }
   void TearDown() override {
     if (display_ != nullptr) XCloseDisplay(display_);
-    if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
+    scratch_.reset();
   }
 
   Picture Load(const std::string& name) {
@@ -232,6 +233,7 @@ class GamePlayTest : public ::testing::Test {
 
   Display* display_ = nullptr;
   Window window_ = 0;
+  std::unique_ptr<test_support::TempFolder> scratch_;
   std::string root_, folder_, shots_, textures_;
   std::vector<Picture> digits_;
   std::unique_ptr<GameProcess> game_;

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/win32/window_bridge.h"
 #include "services/ylog.h"
 #include "services/ywindow.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -70,12 +72,14 @@ class LogWindowTest : public ::testing::Test {
     wc.lpfnWndProc = &AppProc;
     wc.lpszClassName = "LogTestApp";
     RegisterClassA(&wc);
-    path_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/korvash-window.log";
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash-log-window");
+    path_ = *scratch_ / "window.log";
   }
   void TearDown() override {
-    std::remove(path_.c_str());
+    scratch_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  std::unique_ptr<test_support::TempFolder> scratch_;
   std::string path_;
 };
 
