@@ -6,6 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/win32/diagnostics.h"
+
 namespace platform::d3d8 {
 namespace {
 
@@ -61,7 +63,7 @@ unsigned Compile(unsigned type, const std::string& text) {
   if (!ok) {
     char log[2048];
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: shader compile failed: %s\n", log);
+    platform::DiagError("d3d8", "shader compile failed: %s", log);
     glDeleteShader(shader);
     return 0;
   }
@@ -89,7 +91,7 @@ void Build(const FixedFunctionState& state, FixedFunctionProgram* out) {
   if (!ok) {
     char log[2048];
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: shader link failed: %s\n", log);
+    platform::DiagError("d3d8", "shader link failed: %s", log);
     glDeleteProgram(program);
     return;
   }

@@ -1,8 +1,7 @@
 // Starts SDL's video with the hints and OpenGL attributes the layer relies on.
 #include <SDL.h>
 
-#include <cstdio>
-
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/winmain.h"
 
 namespace platform {
@@ -13,9 +12,10 @@ bool StartVideo() {
   // Mouse moves outside the client area are not the window's.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "Cannot start the video subsystem: %s\n", SDL_GetError());
+    DiagError("win32", "cannot start the video subsystem: %s", SDL_GetError());
     return false;
   }
+  DiagInfo("win32", "video driver %s", SDL_GetCurrentVideoDriver());
   SDL_StopTextInput();
   // Windows are created before the device; their GL format is fixed now.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
