@@ -36,7 +36,7 @@ const char* LevelName(DiagnosticLevel level) {
   return "info";
 }
 
-std::string Formatted(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string Formatted(const char* format, va_list args) {
   va_list measure;
   va_copy(measure, args);
   const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -48,7 +48,8 @@ std::string Formatted(const char* format, va_list args) {
   return text;
 }
 
-void Write(const char* channel, DiagnosticLevel level, const char* format, va_list args) {
+__attribute__((format(printf, 3, 0))) void Write(const char* channel, DiagnosticLevel level, const char* format,
+                                                 va_list args) {
   if (!ProcessDiagnosticFilter().Shows(channel, level)) return;
   const std::string line = FormatDiagnostic(channel, level, Formatted(format, args).c_str());
   // One write, so lines from two threads do not interleave.
