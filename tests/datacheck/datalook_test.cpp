@@ -18,7 +18,7 @@
 #endif
 
 #include "assets/texture_cache.h"
-#include "tests/datacheck/data_folder.h"
+#include "tests/support/data_folder.h"
 #include "tests/platform_d3d8/device_fixture.h"
 #include "tools/datalook/contact_sheet.h"
 #include "tools/datalook/model_shots.h"
@@ -40,12 +40,12 @@ size_t DistinctColours(const std::string& path, int* width) {
 class DataLook : public d3d8_test::DeviceTest {
  protected:
   void SetUp() override {
-    const std::string data = datacheck::DataFolder();
-    if (data.empty()) GTEST_SKIP() << datacheck::kNoDataMessage;
+    const std::string data = test_support::DataFolder();
+    if (data.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     char pattern[] = "/tmp/korvash-datalook-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     out_ = pattern;
-    folder_ = std::make_unique<datacheck::WorkingDirectory>(data);
+    folder_ = std::make_unique<test_support::WorkingDirectory>(data);
     ASSERT_TRUE(folder_->ok());
     DeviceTest::SetUp();
     ASSERT_EQ(CreateDevice(480, 384), D3D_OK);
@@ -60,7 +60,7 @@ class DataLook : public d3d8_test::DeviceTest {
     }
   }
 
-  std::unique_ptr<datacheck::WorkingDirectory> folder_;
+  std::unique_ptr<test_support::WorkingDirectory> folder_;
   std::string out_;
 };
 
