@@ -10,8 +10,8 @@
 #include "game/machine_gun.h"
 #include "services/ini_settings.h"
 #include "services/sound/sound_facade.h"
-#include "tests/support/data_folder.h"
 #include "tests/services/test_support.h"
+#include "tests/support/data_folder.h"
 
 namespace scene_test {
 
