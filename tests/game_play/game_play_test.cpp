@@ -21,6 +21,7 @@
 
 #include "tests/game_play/audio_match.h"
 #include "tests/game_play/screen.h"
+#include "tests/support/data_folder.h"
 
 extern char** environ;
 
@@ -121,8 +122,8 @@ class GameProcess {
 class GamePlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* data = std::getenv("KORVASH_DATA_DIR");
-    if (data == nullptr || FileSize(std::string(data) + "/rus") == 0) GTEST_SKIP() << "no generated data folder";
+    const std::string& data = test_support::DataFolder();
+    if (data.empty() || FileSize(data + "/rus") == 0) GTEST_SKIP() << test_support::kNoDataMessage;
     char pattern[] = "/tmp/korvash_play_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
