@@ -63,6 +63,12 @@ void DrawSettingLog::Note(const DrawSetting& setting) {
   changed_ = true;
 }
 
+void DrawSettingLog::NoteKept(const std::vector<DrawSetting>& settings) {
+  const bool changed = changed_;
+  for (const DrawSetting& s : settings) Note(s);
+  changed_ = changed;
+}
+
 void DrawSettingLog::SaveIfChanged() {
   if (!changed_ || path_.empty()) return;
   changed_ = false;
@@ -133,7 +139,7 @@ int WarmUpDrawSettings(IDirect3DDevice8* device, const std::string& path) {
   const int built = ours->WarmUp(kept);
   auto log = std::make_unique<DrawSettingLog>(path);
   // The settings already kept stay in the file, first.
-  for (const DrawSetting& s : kept) log->Note(s);
+  log->NoteKept(kept);
   Kept() = std::move(log);
   return built;
 }

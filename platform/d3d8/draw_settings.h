@@ -50,6 +50,8 @@ class DrawSettingLog {
 
   // Adds the setting unless it is known or the log is full.
   void Note(const DrawSetting& setting);
+  // Adds settings the file already holds: no reason to write it.
+  void NoteKept(const std::vector<DrawSetting>& settings);
   const std::vector<DrawSetting>& Settings() const { return settings_; }
   // Writes the file when settings were added since it was read or written:
   // a whole new file put in place of the old, never half of one.

@@ -209,6 +209,22 @@ TEST_F(DrawSettings, TheDeviceKeepsTheSettingsItDrawsWithOnceEach) {
       EXPECT_EQ(kept[0].RenderState(i), 0u);
       EXPECT_EQ(kept[1].RenderState(i), 1u);
     }
+
+  // The next run: the file is written again only for a setting it lacks,
+  // and the settings it held stay first.
+  EXPECT_EQ(platform::d3d8::WarmUpDrawSettings(device_, path), 2);
+  std::remove(path.c_str());
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  DrawRect(0, 0, 8, 8, 0xff808080);
+  device_->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(Exists(path));
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  DrawRect(0, 0, 8, 8, 0xff808080);
+  device_->Present(nullptr, nullptr, nullptr, nullptr);
+  const std::vector<DrawSetting> next = DrawSettingLog::Read(path);
+  ASSERT_EQ(next.size(), 3u);
+  EXPECT_EQ(next[0], kept[0]);
+  EXPECT_EQ(next[1], kept[1]);
 }
 
 TEST_F(DrawSettings, BuildingEarlyLeavesTheDeviceAndItsPictureAsTheyWere) {
