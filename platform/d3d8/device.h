@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/draw_settings.h"
 #include "platform/d3d8/fvf.h"
 #include "platform/d3d8/shaders.h"
 
@@ -125,6 +126,10 @@ class Device final : public IDirect3DDevice8 {
   // A GL buffer is going away: the vertex array objects built on it go too.
   static void ForgetBuffer(unsigned name);
 
+  // Builds the GL code each setting needs with draws that cover no pixel,
+  // leaving the device's settings as they were; returns the settings drawn.
+  int WarmUp(const std::vector<DrawSetting>& settings);
+
   // A vertex array object of one vertex buffer and format, and the index
   // buffer bound in it.
   struct VertexArray {
@@ -170,6 +175,7 @@ class Device final : public IDirect3DDevice8 {
   unsigned SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
   D3DMATRIX& TransformSlot(D3DTRANSFORMSTATETYPE state, bool* valid);
   void ReleaseBindings();
+  void NoteDrawSetting(DrawSettingLog* log);
 
   ULONG references_ = 1;
   IDirect3D8* d3d_;

@@ -246,6 +246,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
+  if (DrawSettingLog* log = KeptDrawSettings()) log->SaveIfChanged();
   int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
   SDL_GL_GetDrawableSize(sdlWindow_, &drawableW, &drawableH);
   SDL_GetWindowSize(sdlWindow_, &windowW, &windowH);

@@ -464,6 +464,7 @@ HRESULT Device::PrepareDraw(DWORD) {
   programState_.depthFix = !HasClipControl();
   if (!SelectProgram(everything)) return D3DERR_DRIVERINTERNALERROR;
   SendUniforms();
+  if (DrawSettingLog* log = KeptDrawSettings()) NoteDrawSetting(log);
   dirty_ = 0;
   return D3D_OK;
 }
