@@ -59,10 +59,10 @@ TEST(Ground, CostsFarLessThanAUniformlyFineGrid) {
     EXPECT_EQ(AllFine().faces.size(), 37696u);
     EXPECT_LE(Built().faces.size(), 30000u);
     EXPECT_LE(Built().pos.size(), 15000u);
+    const Mesh& m = Built();
     size_t far = 0;
-    for (const auto& f : Built().faces)
-        if (std::fabs(Built().pos[f[0]].x) > 120 && std::fabs(Built().pos[f[1]].x) > 120 && std::fabs(Built().pos[f[2]].x) > 120)
-            ++far;
+    for (const auto& f : m.faces)
+        if (std::fabs(m.pos[f[0]].x) > 120 && std::fabs(m.pos[f[1]].x) > 120 && std::fabs(m.pos[f[2]].x) > 120) ++far;
     EXPECT_LE(far, 3000u);
 }
 
@@ -79,13 +79,14 @@ TEST(Ground, KeepsEveryTriangleTheEyeCanSee) {
     size_t near = 0;
     for (size_t i = 0; i < fine.faces.size(); ++i) {
         const auto& f = fine.faces[i];
-        if (std::max({std::fabs(fine.pos[f[0]].x), std::fabs(fine.pos[f[1]].x), std::fabs(fine.pos[f[2]].x)}) > kSeenReach)
-            continue;
+        const V3 a = fine.pos[f[0]], b = fine.pos[f[1]], c = fine.pos[f[2]];
+        if (std::max({std::fabs(a.x), std::fabs(b.x), std::fabs(c.x)}) > kSeenReach) continue;
         ++near;
-        auto it = faces.find({Key(fine.pos[f[0]]), Key(fine.pos[f[1]]), Key(fine.pos[f[2]])});
-        ASSERT_NE(it, faces.end()) << "lost near triangle at " << fine.pos[f[0]].x << ", " << fine.pos[f[0]].z;
+        auto it = faces.find({Key(a), Key(b), Key(c)});
+        ASSERT_NE(it, faces.end()) << "lost near triangle at " << a.x << ", " << a.z;
         const auto& g = built.faces[it->second];
-        EXPECT_EQ(built.materials[built.faceMaterial[it->second]].texture, fine.materials[fine.faceMaterial[i]].texture);
+        EXPECT_EQ(built.materials[built.faceMaterial[it->second]].texture,
+                  fine.materials[fine.faceMaterial[i]].texture);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(built.uv[g[k]], fine.uv[f[k]]);
             EXPECT_EQ(Key(built.nrm[g[k]]), Key(fine.nrm[f[k]]));
@@ -141,7 +142,8 @@ TEST(Ground, RaysFromTheRouteMeetTheFineSurface) {
             if (want < 0 || want > kSeenReach) continue;  // past the fog's end
             ++hits;
             if (want > 60) ++farHits;
-            EXPECT_NEAR(Cast(built, eye, d), want, 1e-3f) << "eye z " << z << " toward " << d.x << ", " << d.y << ", " << d.z;
+            EXPECT_NEAR(Cast(built, eye, d), want, 1e-3f)
+                << "eye z " << z << " toward " << d.x << ", " << d.y << ", " << d.z;
         }
     EXPECT_GE(hits, 60);
     EXPECT_GE(farHits, 10) << "too few rays reach the ground out where the fog thickens";

@@ -91,7 +91,8 @@ Mesh Ground(float detailReach) {
             terrain::NearestRiver(cx, cz, d, w);
             float dp = std::hypot(cx - terrain::kPoolX, cz - terrain::kPoolZ);
             int mat = grass;
-            if (std::fabs(cx) < 3 && std::fabs(hmax - terrain::kBedY) < 0.05f && std::fabs(hmin - terrain::kBedY) < 0.05f)
+            const bool bed = std::fabs(hmax - terrain::kBedY) < 0.05f && std::fabs(hmin - terrain::kBedY) < 0.05f;
+            if (std::fabs(cx) < 3 && bed)
                 mat = ballast;
             else if ((d < 4.5f && hmin < w + 0.6f) || dp < terrain::kPoolR + 0.8f)
                 mat = sand;
