@@ -1,0 +1,226 @@
+// The ray-test tree: built by median splits of the triangles' centres, walked nearest box first.
+#include "platform/d3dx/mesh_ray_index.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/d3dx/mesh_ray_triangle.h"
+
+namespace platform::d3dx {
+namespace {
+
+constexpr uint32_t kLeafFaces = 4;
+
+// Boxes are grown by this share of the mesh's largest coordinate, so that a
+// hit the triangle test accepts within its rounding lies inside its box.
+constexpr double kBoxMargin = 1e-5;
+
+// 1 / d, unused along an axis the ray does not move on.
+double Inverse(float d) { return d != 0.0f ? 1.0 / d : 0.0; }
+
+struct Item {
+  DWORD face;
+  float corners[9];
+  double lo[3], hi[3], centre[3];
+};
+
+}  // namespace
+
+struct RayIndex::Ray {
+  RayVec origin, direction;
+  double inverse[3];
+};
+
+std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT stride, DWORD numVertices,
+                                          const unsigned char* indices, bool wideIndices, DWORD numFaces) {
+  std::unique_ptr<RayIndex> index(new (std::nothrow) RayIndex());
+  if (!index) return nullptr;
+  try {
+    std::vector<Item> items;
+    items.reserve(numFaces);
+    double scale = 0.0;
+    for (DWORD f = 0; f < numFaces; ++f) {
+      uint32_t corner[3];
+      for (int k = 0; k < 3; ++k) {
+        const size_t at = size_t{f} * 3 + k;
+        if (wideIndices) {
+          std::memcpy(&corner[k], indices + at * 4, 4);
+        } else {
+          uint16_t narrow;
+          std::memcpy(&narrow, indices + at * 2, 2);
+          corner[k] = narrow;
+        }
+      }
+      if (corner[0] >= numVertices || corner[1] >= numVertices || corner[2] >= numVertices) continue;
+      Item item;
+      item.face = f;
+      bool finite = true;
+      for (int k = 0; k < 3; ++k) {
+        std::memcpy(&item.corners[k * 3], vertices + size_t{corner[k]} * stride, 3 * sizeof(float));
+        for (int a = 0; a < 3; ++a) finite = finite && std::isfinite(item.corners[k * 3 + a]);
+      }
+      if (!finite) continue;
+      for (int a = 0; a < 3; ++a) {
+        const double c0 = item.corners[a], c1 = item.corners[3 + a], c2 = item.corners[6 + a];
+        item.lo[a] = std::min({c0, c1, c2});
+        item.hi[a] = std::max({c0, c1, c2});
+        item.centre[a] = (item.lo[a] + item.hi[a]) * 0.5;
+        scale = std::max({scale, std::fabs(item.lo[a]), std::fabs(item.hi[a])});
+      }
+      items.push_back(item);
+    }
+    const double margin = std::max(scale * kBoxMargin, 1e-30);
+
+    index->faces_.reserve(items.size());
+    index->corners_.reserve(items.size() * 9);
+    index->nodes_.reserve(items.empty() ? 1 : items.size() / 2 + 1);
+    // Depth first: a node's first child is built right after it.
+    struct Pending {
+      uint32_t begin, end, parent;
+    };
+    std::vector<Pending> pending;
+    if (!items.empty()) pending.push_back({0, static_cast<uint32_t>(items.size()), UINT32_MAX});
+    while (!pending.empty()) {
+      const Pending range = pending.back();
+      pending.pop_back();
+      const uint32_t self = static_cast<uint32_t>(index->nodes_.size());
+      if (range.parent != UINT32_MAX) index->nodes_[range.parent].next = self;
+      double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      double centreLo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, centreHi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      for (uint32_t i = range.begin; i < range.end; ++i)
+        for (int a = 0; a < 3; ++a) {
+          lo[a] = std::min(lo[a], items[i].lo[a]);
+          hi[a] = std::max(hi[a], items[i].hi[a]);
+          centreLo[a] = std::min(centreLo[a], items[i].centre[a]);
+          centreHi[a] = std::max(centreHi[a], items[i].centre[a]);
+        }
+      Node node{};
+      for (int a = 0; a < 3; ++a) {
+        node.lo[a] = std::nextafter(static_cast<float>(lo[a] - margin), -HUGE_VALF);
+        node.hi[a] = std::nextafter(static_cast<float>(hi[a] + margin), HUGE_VALF);
+      }
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (centreHi[a] - centreLo[a] > centreHi[axis] - centreLo[axis]) axis = a;
+      const uint32_t count = range.end - range.begin;
+      if (count <= kLeafFaces || !(centreHi[axis] > centreLo[axis])) {
+        node.next = static_cast<uint32_t>(index->faces_.size());
+        node.count = count;
+        for (uint32_t i = range.begin; i < range.end; ++i) {
+          index->faces_.push_back(items[i].face);
+          index->corners_.insert(index->corners_.end(), items[i].corners, items[i].corners + 9);
+        }
+        index->nodes_.push_back(node);
+        continue;
+      }
+      const uint32_t middle = range.begin + count / 2;
+      std::nth_element(items.begin() + range.begin, items.begin() + middle, items.begin() + range.end,
+                       [axis](const Item& x, const Item& y) { return x.centre[axis] < y.centre[axis]; });
+      index->nodes_.push_back(node);
+      pending.push_back({middle, range.end, self});         // second child, built later
+      pending.push_back({range.begin, middle, UINT32_MAX});  // first child, built next
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return index;
+}
+
+template <class Visit>
+void RayIndex::Walk(const Ray& ray, bool prune, const float* bound, Visit visit) const {
+  if (nodes_.empty()) return;
+  // The parameter range in which the ray is inside the node's box; false
+  // when it misses the box or the box lies wholly behind the origin.
+  auto enter = [&ray](const Node& node, double* near) {
+    double from = 0.0, to = HUGE_VAL;
+    const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const double d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    for (int a = 0; a < 3; ++a) {
+      if (d[a] == 0.0) {
+        if (o[a] < node.lo[a] || o[a] > node.hi[a]) return false;
+        continue;
+      }
+      double t0 = (node.lo[a] - o[a]) * ray.inverse[a], t1 = (node.hi[a] - o[a]) * ray.inverse[a];
+      if (t0 > t1) std::swap(t0, t1);
+      from = std::max(from, t0);
+      to = std::min(to, t1);
+    }
+    *near = from;
+    return from <= to;
+  };
+  struct Entry {
+    uint32_t node;
+    double near;
+  };
+  std::array<Entry, 128> stack;
+  size_t depth = 0;
+  double near = 0.0;
+  if (!enter(nodes_[0], &near)) return;
+  stack[depth++] = {0, near};
+  while (depth > 0) {
+    const Entry entry = stack[--depth];
+    // A box entered beyond the best hit so far (compared as the float the
+    // distance is reported in) holds nothing nearer or equally near.
+    if (prune && static_cast<float>(entry.near) > *bound) continue;
+    const Node& node = nodes_[entry.node];
+    if (node.count > 0) {
+      for (uint32_t i = node.next; i < node.next + node.count; ++i) visit(i);
+      continue;
+    }
+    const uint32_t first = entry.node + 1, second = node.next;
+    double nearFirst = 0.0, nearSecond = 0.0;
+    const bool inFirst = enter(nodes_[first], &nearFirst), inSecond = enter(nodes_[second], &nearSecond);
+    // The nearer box goes on top, to be walked first.
+    if (inFirst && inSecond && nearFirst <= nearSecond) {
+      stack[depth++] = {second, nearSecond};
+      stack[depth++] = {first, nearFirst};
+    } else {
+      if (inFirst) stack[depth++] = {first, nearFirst};
+      if (inSecond) stack[depth++] = {second, nearSecond};
+    }
+  }
+}
+
+bool RayIndex::Nearest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, D3DXINTERSECTINFO* nearest) const {
+  const Ray ray{{origin.x, origin.y, origin.z},
+                {direction.x, direction.y, direction.z},
+                {Inverse(direction.x), Inverse(direction.y), Inverse(direction.z)}};
+  bool found = false;
+  float best = HUGE_VALF;
+  Walk(ray, true, &best, [&](uint32_t i) {
+    const float* c = &corners_[size_t{i} * 9];
+    double t, u, v;
+    if (!HitTriangle(ray.origin, ray.direction, {c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}, &t, &u,
+                     &v))
+      return;
+    const D3DXINTERSECTINFO info{faces_[i], static_cast<float>(u), static_cast<float>(v), static_cast<float>(t)};
+    if (found && !(info.Dist < nearest->Dist || (info.Dist == nearest->Dist && info.FaceIndex < nearest->FaceIndex)))
+      return;
+    *nearest = info;
+    best = info.Dist;
+    found = true;
+  });
+  return found;
+}
+
+void RayIndex::All(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
+                   std::vector<D3DXINTERSECTINFO>* hits) const {
+  const Ray ray{{origin.x, origin.y, origin.z},
+                {direction.x, direction.y, direction.z},
+                {Inverse(direction.x), Inverse(direction.y), Inverse(direction.z)}};
+  const size_t first = hits->size();
+  Walk(ray, false, nullptr, [&](uint32_t i) {
+    const float* c = &corners_[size_t{i} * 9];
+    double t, u, v;
+    if (HitTriangle(ray.origin, ray.direction, {c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}, &t, &u,
+                    &v))
+      hits->push_back({faces_[i], static_cast<float>(u), static_cast<float>(v), static_cast<float>(t)});
+  });
+  std::sort(hits->begin() + first, hits->end(),
+            [](const D3DXINTERSECTINFO& a, const D3DXINTERSECTINFO& b) { return a.FaceIndex < b.FaceIndex; });
+}
+
+}  // namespace platform::d3dx
