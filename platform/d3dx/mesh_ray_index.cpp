@@ -21,10 +21,11 @@ constexpr double kBoxMargin = 1e-5;
 // 1 / d, unused along an axis the ray does not move on.
 double Inverse(float d) { return d != 0.0f ? 1.0 / d : 0.0; }
 
+// A face's corners and bounds while the tree is built.
 struct Item {
   DWORD face;
   float corners[9];
-  double lo[3], hi[3], centre[3];
+  float lo[3], hi[3], centre[3];
 };
 
 }  // namespace
@@ -64,16 +65,19 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       }
       if (!finite) continue;
       for (int a = 0; a < 3; ++a) {
-        const double c0 = item.corners[a], c1 = item.corners[3 + a], c2 = item.corners[6 + a];
+        const float c0 = item.corners[a], c1 = item.corners[3 + a], c2 = item.corners[6 + a];
         item.lo[a] = std::min({c0, c1, c2});
         item.hi[a] = std::max({c0, c1, c2});
-        item.centre[a] = (item.lo[a] + item.hi[a]) * 0.5;
-        scale = std::max({scale, std::fabs(item.lo[a]), std::fabs(item.hi[a])});
+        item.centre[a] = item.lo[a] * 0.5f + item.hi[a] * 0.5f;
+        scale = std::max({scale, std::fabs(double{item.lo[a]}), std::fabs(double{item.hi[a]})});
       }
       items.push_back(item);
     }
     const double margin = std::max(scale * kBoxMargin, 1e-30);
 
+    // The tree is built over item numbers; the items stay where they are.
+    std::vector<uint32_t> order(items.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     index->faces_.reserve(items.size());
     index->corners_.reserve(items.size() * 9);
     index->nodes_.reserve(items.empty() ? 1 : items.size() / 2 + 1);
@@ -88,15 +92,17 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       pending.pop_back();
       const uint32_t self = static_cast<uint32_t>(index->nodes_.size());
       if (range.parent != UINT32_MAX) index->nodes_[range.parent].next = self;
-      double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-      double centreLo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, centreHi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-      for (uint32_t i = range.begin; i < range.end; ++i)
+      float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+      float centreLo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, centreHi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+      for (uint32_t i = range.begin; i < range.end; ++i) {
+        const Item& item = items[order[i]];
         for (int a = 0; a < 3; ++a) {
-          lo[a] = std::min(lo[a], items[i].lo[a]);
-          hi[a] = std::max(hi[a], items[i].hi[a]);
-          centreLo[a] = std::min(centreLo[a], items[i].centre[a]);
-          centreHi[a] = std::max(centreHi[a], items[i].centre[a]);
+          lo[a] = std::min(lo[a], item.lo[a]);
+          hi[a] = std::max(hi[a], item.hi[a]);
+          centreLo[a] = std::min(centreLo[a], item.centre[a]);
+          centreHi[a] = std::max(centreHi[a], item.centre[a]);
         }
+      }
       Node node{};
       for (int a = 0; a < 3; ++a) {
         node.lo[a] = std::nextafter(static_cast<float>(lo[a] - margin), -HUGE_VALF);
@@ -110,15 +116,16 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
         node.next = static_cast<uint32_t>(index->faces_.size());
         node.count = count;
         for (uint32_t i = range.begin; i < range.end; ++i) {
-          index->faces_.push_back(items[i].face);
-          index->corners_.insert(index->corners_.end(), items[i].corners, items[i].corners + 9);
+          const Item& item = items[order[i]];
+          index->faces_.push_back(item.face);
+          index->corners_.insert(index->corners_.end(), item.corners, item.corners + 9);
         }
         index->nodes_.push_back(node);
         continue;
       }
       const uint32_t middle = range.begin + count / 2;
-      std::nth_element(items.begin() + range.begin, items.begin() + middle, items.begin() + range.end,
-                       [axis](const Item& x, const Item& y) { return x.centre[axis] < y.centre[axis]; });
+      std::nth_element(order.begin() + range.begin, order.begin() + middle, order.begin() + range.end,
+                       [&items, axis](uint32_t x, uint32_t y) { return items[x].centre[axis] < items[y].centre[axis]; });
       index->nodes_.push_back(node);
       pending.push_back({middle, range.end, self});         // second child, built later
       pending.push_back({range.begin, middle, UINT32_MAX});  // first child, built next
