@@ -12,7 +12,7 @@
 namespace platform::d3dx {
 namespace {
 
-constexpr uint32_t kLeafFaces = 4;
+constexpr uint32_t kLeafFaces = 8;
 
 // Boxes are grown by this share of the mesh's largest coordinate, so that a
 // hit the triangle test accepts within its rounding lies inside its box.
@@ -21,11 +21,11 @@ constexpr double kBoxMargin = 1e-5;
 // 1 / d, unused along an axis the ray does not move on.
 double Inverse(float d) { return d != 0.0f ? 1.0 / d : 0.0; }
 
-// A face's corners and bounds while the tree is built.
+// A face while the tree is built.
 struct Item {
   DWORD face;
-  float corners[9];
-  float lo[3], hi[3], centre[3];
+  uint32_t corner[3];
+  float centre[3];
 };
 
 }  // namespace
@@ -40,6 +40,10 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
   std::unique_ptr<RayIndex> index(new (std::nothrow) RayIndex());
   if (!index) return nullptr;
   try {
+    index->positions_.resize(size_t{numVertices} * 3);
+    for (DWORD v = 0; v < numVertices; ++v)
+      std::memcpy(&index->positions_[size_t{v} * 3], vertices + size_t{v} * stride, 3 * sizeof(float));
+    const float* positions = index->positions_.data();
     std::vector<Item> items;
     items.reserve(numFaces);
     double scale = 0.0;
@@ -56,20 +60,17 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
         }
       }
       if (corner[0] >= numVertices || corner[1] >= numVertices || corner[2] >= numVertices) continue;
-      Item item;
-      item.face = f;
+      Item item{f, {corner[0], corner[1], corner[2]}, {}};
       bool finite = true;
-      for (int k = 0; k < 3; ++k) {
-        std::memcpy(&item.corners[k * 3], vertices + size_t{corner[k]} * stride, 3 * sizeof(float));
-        for (int a = 0; a < 3; ++a) finite = finite && std::isfinite(item.corners[k * 3 + a]);
-      }
+      for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) finite = finite && std::isfinite(positions[size_t{corner[k]} * 3 + a]);
       if (!finite) continue;
       for (int a = 0; a < 3; ++a) {
-        const float c0 = item.corners[a], c1 = item.corners[3 + a], c2 = item.corners[6 + a];
-        item.lo[a] = std::min({c0, c1, c2});
-        item.hi[a] = std::max({c0, c1, c2});
-        item.centre[a] = item.lo[a] * 0.5f + item.hi[a] * 0.5f;
-        scale = std::max({scale, std::fabs(double{item.lo[a]}), std::fabs(double{item.hi[a]})});
+        const float c0 = positions[size_t{corner[0]} * 3 + a], c1 = positions[size_t{corner[1]} * 3 + a],
+                    c2 = positions[size_t{corner[2]} * 3 + a];
+        const float lo = std::min({c0, c1, c2}), hi = std::max({c0, c1, c2});
+        item.centre[a] = lo * 0.5f + hi * 0.5f;
+        scale = std::max({scale, std::fabs(double{lo}), std::fabs(double{hi})});
       }
       items.push_back(item);
     }
@@ -79,8 +80,7 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
     std::vector<uint32_t> order(items.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     index->faces_.reserve(items.size());
-    index->corners_.reserve(items.size() * 9);
-    index->nodes_.reserve(items.empty() ? 1 : items.size() / 2 + 1);
+    index->triangles_.reserve(items.size() * 3);
     // Depth first: a node's first child is built right after it.
     struct Pending {
       uint32_t begin, end, parent;
@@ -97,8 +97,10 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       for (uint32_t i = range.begin; i < range.end; ++i) {
         const Item& item = items[order[i]];
         for (int a = 0; a < 3; ++a) {
-          lo[a] = std::min(lo[a], item.lo[a]);
-          hi[a] = std::max(hi[a], item.hi[a]);
+          for (uint32_t v : item.corner) {
+            lo[a] = std::min(lo[a], positions[size_t{v} * 3 + a]);
+            hi[a] = std::max(hi[a], positions[size_t{v} * 3 + a]);
+          }
           centreLo[a] = std::min(centreLo[a], item.centre[a]);
           centreHi[a] = std::max(centreHi[a], item.centre[a]);
         }
@@ -118,7 +120,7 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
         for (uint32_t i = range.begin; i < range.end; ++i) {
           const Item& item = items[order[i]];
           index->faces_.push_back(item.face);
-          index->corners_.insert(index->corners_.end(), item.corners, item.corners + 9);
+          index->triangles_.insert(index->triangles_.end(), item.corner, item.corner + 3);
         }
         index->nodes_.push_back(node);
         continue;
@@ -130,6 +132,7 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       pending.push_back({middle, range.end, self});         // second child, built later
       pending.push_back({range.begin, middle, UINT32_MAX});  // first child, built next
     }
+    index->nodes_.shrink_to_fit();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -198,9 +201,11 @@ bool RayIndex::Nearest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, 
   bool found = false;
   float best = HUGE_VALF;
   Walk(ray, true, &best, [&](uint32_t i) {
-    const float* c = &corners_[size_t{i} * 9];
+    const float* a = &positions_[size_t{triangles_[size_t{i} * 3]} * 3];
+    const float* b = &positions_[size_t{triangles_[size_t{i} * 3 + 1]} * 3];
+    const float* c = &positions_[size_t{triangles_[size_t{i} * 3 + 2]} * 3];
     double t, u, v;
-    if (!HitTriangle(ray.origin, ray.direction, {c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}, &t, &u,
+    if (!HitTriangle(ray.origin, ray.direction, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}, &t, &u,
                      &v))
       return;
     const D3DXINTERSECTINFO info{faces_[i], static_cast<float>(u), static_cast<float>(v), static_cast<float>(t)};
@@ -220,9 +225,11 @@ void RayIndex::All(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
                 {Inverse(direction.x), Inverse(direction.y), Inverse(direction.z)}};
   const size_t first = hits->size();
   Walk(ray, false, nullptr, [&](uint32_t i) {
-    const float* c = &corners_[size_t{i} * 9];
+    const float* a = &positions_[size_t{triangles_[size_t{i} * 3]} * 3];
+    const float* b = &positions_[size_t{triangles_[size_t{i} * 3 + 1]} * 3];
+    const float* c = &positions_[size_t{triangles_[size_t{i} * 3 + 2]} * 3];
     double t, u, v;
-    if (HitTriangle(ray.origin, ray.direction, {c[0], c[1], c[2]}, {c[3], c[4], c[5]}, {c[6], c[7], c[8]}, &t, &u,
+    if (HitTriangle(ray.origin, ray.direction, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}, &t, &u,
                     &v))
       hits->push_back({faces_[i], static_cast<float>(u), static_cast<float>(v), static_cast<float>(t)});
   });

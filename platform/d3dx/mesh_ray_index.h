@@ -30,7 +30,7 @@ class RayIndex {
 
  private:
   // An inner node's first child follows it; its second is at `next`. A leaf
-  // holds `count` faces from `next` on in faces_ and corners_.
+  // holds `count` faces from `next` on in faces_ and triangles_.
   struct Node {
     float lo[3], hi[3];
     uint32_t next;
@@ -43,7 +43,8 @@ class RayIndex {
 
   std::vector<Node> nodes_;
   std::vector<DWORD> faces_;    // face numbers in leaf order
-  std::vector<float> corners_;  // nine floats per entry of faces_
+  std::vector<uint32_t> triangles_;  // three vertex numbers per entry of faces_
+  std::vector<float> positions_;     // three floats per vertex
 };
 
 }  // namespace platform::d3dx
