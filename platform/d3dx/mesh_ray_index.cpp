@@ -1,4 +1,4 @@
-// The ray-test tree: built by median splits of the triangles' centres, walked nearest box first.
+// The ray-test tree: built by splitting the triangles' centres in the middle, walked nearest box first.
 #include "platform/d3dx/mesh_ray_index.h"
 
 #include <algorithm>
@@ -14,6 +14,11 @@ namespace {
 
 constexpr uint32_t kLeafFaces = 8;
 
+// From this depth on the tree splits at the median centre alone, so that no
+// walk goes deeper than kMiddleSplitDepth + 33 nodes.
+constexpr uint32_t kMiddleSplitDepth = 64;
+constexpr size_t kWalkStack = 128;
+
 // Boxes are grown by this share of the mesh's largest coordinate, so that a
 // hit the triangle test accepts within its rounding lies inside its box.
 constexpr double kBoxMargin = 1e-5;
@@ -25,7 +30,7 @@ double Inverse(float d) { return d != 0.0f ? 1.0 / d : 0.0; }
 struct Item {
   DWORD face;
   uint32_t corner[3];
-  float centre[3];
+  float lo[3], hi[3], centre[3];
 };
 
 }  // namespace
@@ -60,7 +65,7 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
         }
       }
       if (corner[0] >= numVertices || corner[1] >= numVertices || corner[2] >= numVertices) continue;
-      Item item{f, {corner[0], corner[1], corner[2]}, {}};
+      Item item{f, {corner[0], corner[1], corner[2]}, {}, {}, {}};
       bool finite = true;
       for (int k = 0; k < 3; ++k)
         for (int a = 0; a < 3; ++a) finite = finite && std::isfinite(positions[size_t{corner[k]} * 3 + a]);
@@ -68,9 +73,10 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       for (int a = 0; a < 3; ++a) {
         const float c0 = positions[size_t{corner[0]} * 3 + a], c1 = positions[size_t{corner[1]} * 3 + a],
                     c2 = positions[size_t{corner[2]} * 3 + a];
-        const float lo = std::min({c0, c1, c2}), hi = std::max({c0, c1, c2});
-        item.centre[a] = lo * 0.5f + hi * 0.5f;
-        scale = std::max({scale, std::fabs(double{lo}), std::fabs(double{hi})});
+        item.lo[a] = std::min({c0, c1, c2});
+        item.hi[a] = std::max({c0, c1, c2});
+        item.centre[a] = item.lo[a] * 0.5f + item.hi[a] * 0.5f;
+        scale = std::max({scale, std::fabs(double{item.lo[a]}), std::fabs(double{item.hi[a]})});
       }
       items.push_back(item);
     }
@@ -83,10 +89,10 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
     index->triangles_.reserve(items.size() * 3);
     // Depth first: a node's first child is built right after it.
     struct Pending {
-      uint32_t begin, end, parent;
+      uint32_t begin, end, parent, depth;
     };
     std::vector<Pending> pending;
-    if (!items.empty()) pending.push_back({0, static_cast<uint32_t>(items.size()), UINT32_MAX});
+    if (!items.empty()) pending.push_back({0, static_cast<uint32_t>(items.size()), UINT32_MAX, 0});
     while (!pending.empty()) {
       const Pending range = pending.back();
       pending.pop_back();
@@ -97,10 +103,8 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       for (uint32_t i = range.begin; i < range.end; ++i) {
         const Item& item = items[order[i]];
         for (int a = 0; a < 3; ++a) {
-          for (uint32_t v : item.corner) {
-            lo[a] = std::min(lo[a], positions[size_t{v} * 3 + a]);
-            hi[a] = std::max(hi[a], positions[size_t{v} * 3 + a]);
-          }
+          lo[a] = std::min(lo[a], item.lo[a]);
+          hi[a] = std::max(hi[a], item.hi[a]);
           centreLo[a] = std::min(centreLo[a], item.centre[a]);
           centreHi[a] = std::max(centreHi[a], item.centre[a]);
         }
@@ -125,12 +129,22 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
         index->nodes_.push_back(node);
         continue;
       }
-      const uint32_t middle = range.begin + count / 2;
-      std::nth_element(order.begin() + range.begin, order.begin() + middle, order.begin() + range.end,
-                       [&items, axis](uint32_t x, uint32_t y) { return items[x].centre[axis] < items[y].centre[axis]; });
+      // Split at the middle of the centres' extent; where that leaves one
+      // side nearly empty, at the median centre.
+      const float cut = centreLo[axis] * 0.5f + centreHi[axis] * 0.5f;
+      uint32_t middle = static_cast<uint32_t>(
+          std::partition(order.begin() + range.begin, order.begin() + range.end,
+                         [&items, axis, cut](uint32_t x) { return items[x].centre[axis] < cut; }) -
+          order.begin());
+      if (range.depth >= kMiddleSplitDepth || middle - range.begin < count / 8 || range.end - middle < count / 8) {
+        middle = range.begin + count / 2;
+        std::nth_element(
+            order.begin() + range.begin, order.begin() + middle, order.begin() + range.end,
+            [&items, axis](uint32_t x, uint32_t y) { return items[x].centre[axis] < items[y].centre[axis]; });
+      }
       index->nodes_.push_back(node);
-      pending.push_back({middle, range.end, self});         // second child, built later
-      pending.push_back({range.begin, middle, UINT32_MAX});  // first child, built next
+      pending.push_back({middle, range.end, self, range.depth + 1});         // second child, built later
+      pending.push_back({range.begin, middle, UINT32_MAX, range.depth + 1});  // first child, built next
     }
     index->nodes_.shrink_to_fit();
   } catch (const std::bad_alloc&) {
@@ -165,7 +179,8 @@ void RayIndex::Walk(const Ray& ray, bool prune, const float* bound, Visit visit)
     uint32_t node;
     double near;
   };
-  std::array<Entry, 128> stack;
+  // At most one waiting sibling per level, and the node being split.
+  std::array<Entry, kWalkStack> stack;
   size_t depth = 0;
   double near = 0.0;
   if (!enter(nodes_[0], &near)) return;
