@@ -154,7 +154,7 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
 }
 
 template <class Visit>
-void RayIndex::Walk(const Ray& ray, bool prune, const float* bound, Visit visit) const {
+void RayIndex::Walk(const Ray& ray, bool prune, const double* bound, Visit visit) const {
   if (nodes_.empty()) return;
   // The parameter range in which the ray is inside the node's box; false
   // when it misses the box or the box lies wholly behind the origin.
@@ -187,9 +187,8 @@ void RayIndex::Walk(const Ray& ray, bool prune, const float* bound, Visit visit)
   stack[depth++] = {0, near};
   while (depth > 0) {
     const Entry entry = stack[--depth];
-    // A box entered beyond the best hit so far (compared as the float the
-    // distance is reported in) holds nothing nearer or equally near.
-    if (prune && static_cast<float>(entry.near) > *bound) continue;
+    // A box entered beyond the bound holds nothing nearer or equally near.
+    if (prune && entry.near > *bound) continue;
     const Node& node = nodes_[entry.node];
     if (node.count > 0) {
       for (uint32_t i = node.next; i < node.next + node.count; ++i) visit(i);
@@ -214,8 +213,10 @@ bool RayIndex::Nearest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, 
                 {direction.x, direction.y, direction.z},
                 {Inverse(direction.x), Inverse(direction.y), Inverse(direction.z)}};
   bool found = false;
-  float best = HUGE_VALF;
-  Walk(ray, true, &best, [&](uint32_t i) {
+  // Past the float above the best distance, every hit rounds to a float
+  // distance greater than the best.
+  double bound = HUGE_VAL;
+  Walk(ray, true, &bound, [&](uint32_t i) {
     const float* a = &positions_[size_t{triangles_[size_t{i} * 3]} * 3];
     const float* b = &positions_[size_t{triangles_[size_t{i} * 3 + 1]} * 3];
     const float* c = &positions_[size_t{triangles_[size_t{i} * 3 + 2]} * 3];
@@ -227,7 +228,7 @@ bool RayIndex::Nearest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, 
     if (found && !(info.Dist < nearest->Dist || (info.Dist == nearest->Dist && info.FaceIndex < nearest->FaceIndex)))
       return;
     *nearest = info;
-    best = info.Dist;
+    bound = std::nextafter(info.Dist, HUGE_VALF);
     found = true;
   });
   return found;

@@ -39,7 +39,7 @@ class RayIndex {
   struct Ray;
 
   template <class Visit>
-  void Walk(const Ray& ray, bool prune, const float* bound, Visit visit) const;
+  void Walk(const Ray& ray, bool prune, const double* bound, Visit visit) const;
 
   std::vector<Node> nodes_;
   std::vector<DWORD> faces_;    // face numbers in leaf order
