@@ -26,11 +26,10 @@ constexpr double kBoxMargin = 1e-5;
 // 1 / d, unused along an axis the ray does not move on.
 double Inverse(float d) { return d != 0.0f ? 1.0 / d : 0.0; }
 
-// A face while the tree is built.
+// A face while the tree is built: its box's centre, for the splits.
 struct Item {
+  float centre[3];
   DWORD face;
-  uint32_t corner[3];
-  float lo[3], hi[3], centre[3];
 };
 
 }  // namespace
@@ -49,13 +48,9 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
     for (DWORD v = 0; v < numVertices; ++v)
       std::memcpy(&index->positions_[size_t{v} * 3], vertices + size_t{v} * stride, 3 * sizeof(float));
     const float* positions = index->positions_.data();
-    std::vector<Item> items;
-    items.reserve(numFaces);
-    double scale = 0.0;
-    for (DWORD f = 0; f < numFaces; ++f) {
-      uint32_t corner[3];
+    auto cornersOf = [indices, wideIndices](DWORD face, uint32_t* corner) {
       for (int k = 0; k < 3; ++k) {
-        const size_t at = size_t{f} * 3 + k;
+        const size_t at = size_t{face} * 3 + k;
         if (wideIndices) {
           std::memcpy(&corner[k], indices + at * 4, 4);
         } else {
@@ -64,8 +59,15 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
           corner[k] = narrow;
         }
       }
+    };
+    std::vector<Item> items;
+    items.reserve(numFaces);
+    double scale = 0.0;
+    for (DWORD f = 0; f < numFaces; ++f) {
+      uint32_t corner[3];
+      cornersOf(f, corner);
       if (corner[0] >= numVertices || corner[1] >= numVertices || corner[2] >= numVertices) continue;
-      Item item{f, {corner[0], corner[1], corner[2]}, {}, {}, {}};
+      Item item{{}, f};
       bool finite = true;
       for (int k = 0; k < 3; ++k)
         for (int a = 0; a < 3; ++a) finite = finite && std::isfinite(positions[size_t{corner[k]} * 3 + a]);
@@ -73,18 +75,14 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       for (int a = 0; a < 3; ++a) {
         const float c0 = positions[size_t{corner[0]} * 3 + a], c1 = positions[size_t{corner[1]} * 3 + a],
                     c2 = positions[size_t{corner[2]} * 3 + a];
-        item.lo[a] = std::min({c0, c1, c2});
-        item.hi[a] = std::max({c0, c1, c2});
-        item.centre[a] = item.lo[a] * 0.5f + item.hi[a] * 0.5f;
-        scale = std::max({scale, std::fabs(double{item.lo[a]}), std::fabs(double{item.hi[a]})});
+        const float lo = std::min({c0, c1, c2}), hi = std::max({c0, c1, c2});
+        item.centre[a] = lo * 0.5f + hi * 0.5f;
+        scale = std::max({scale, std::fabs(double{lo}), std::fabs(double{hi})});
       }
       items.push_back(item);
     }
     const double margin = std::max(scale * kBoxMargin, 1e-30);
 
-    // The tree is built over item numbers; the items stay where they are.
-    std::vector<uint32_t> order(items.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     index->faces_.reserve(items.size());
     index->triangles_.reserve(items.size() * 3);
     // Depth first: a node's first child is built right after it.
@@ -101,10 +99,14 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
       float centreLo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, centreHi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
       for (uint32_t i = range.begin; i < range.end; ++i) {
-        const Item& item = items[order[i]];
+        const Item& item = items[i];
+        uint32_t corner[3];
+        cornersOf(item.face, corner);
         for (int a = 0; a < 3; ++a) {
-          lo[a] = std::min(lo[a], item.lo[a]);
-          hi[a] = std::max(hi[a], item.hi[a]);
+          for (uint32_t v : corner) {
+            lo[a] = std::min(lo[a], positions[size_t{v} * 3 + a]);
+            hi[a] = std::max(hi[a], positions[size_t{v} * 3 + a]);
+          }
           centreLo[a] = std::min(centreLo[a], item.centre[a]);
           centreHi[a] = std::max(centreHi[a], item.centre[a]);
         }
@@ -122,9 +124,10 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
         node.next = static_cast<uint32_t>(index->faces_.size());
         node.count = count;
         for (uint32_t i = range.begin; i < range.end; ++i) {
-          const Item& item = items[order[i]];
-          index->faces_.push_back(item.face);
-          index->triangles_.insert(index->triangles_.end(), item.corner, item.corner + 3);
+          uint32_t corner[3];
+          cornersOf(items[i].face, corner);
+          index->faces_.push_back(items[i].face);
+          index->triangles_.insert(index->triangles_.end(), corner, corner + 3);
         }
         index->nodes_.push_back(node);
         continue;
@@ -133,14 +136,13 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       // side nearly empty, at the median centre.
       const float cut = centreLo[axis] * 0.5f + centreHi[axis] * 0.5f;
       uint32_t middle = static_cast<uint32_t>(
-          std::partition(order.begin() + range.begin, order.begin() + range.end,
-                         [&items, axis, cut](uint32_t x) { return items[x].centre[axis] < cut; }) -
-          order.begin());
+          std::partition(items.begin() + range.begin, items.begin() + range.end,
+                         [axis, cut](const Item& x) { return x.centre[axis] < cut; }) -
+          items.begin());
       if (range.depth >= kMiddleSplitDepth || middle - range.begin < count / 8 || range.end - middle < count / 8) {
         middle = range.begin + count / 2;
-        std::nth_element(
-            order.begin() + range.begin, order.begin() + middle, order.begin() + range.end,
-            [&items, axis](uint32_t x, uint32_t y) { return items[x].centre[axis] < items[y].centre[axis]; });
+        std::nth_element(items.begin() + range.begin, items.begin() + middle, items.begin() + range.end,
+                         [axis](const Item& x, const Item& y) { return x.centre[axis] < y.centre[axis]; });
       }
       index->nodes_.push_back(node);
       pending.push_back({middle, range.end, self, range.depth + 1});         // second child, built later
