@@ -25,9 +25,6 @@ class RayIndex {
   // Every hit of the ray, in face order.
   void All(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, std::vector<D3DXINTERSECTINFO>* hits) const;
 
-  size_t NodeCount() const { return nodes_.size(); }
-  size_t FaceCount() const { return faces_.size(); }
-
  private:
   // An inner node's first child follows it; its second is at `next`. A leaf
   // holds `count` faces from `next` on in faces_ and triangles_.
