@@ -13,8 +13,9 @@ bool StartVideo() {
   // pictures, texture levels). The C library would give each back to the
   // system when freed and take fresh pages for the next, and a fresh page costs
   // a kernel fault on first touch (on a virtual machine, tens of microseconds
-  // each). Keeping freed memory in the process for reuse takes that out of the
-  // start-up; what a program holds at its peak is unchanged.
+  // each). Buffers of up to 32 MB come from the heap and the heap keeps up to
+  // 64 MB freed at its top, so the next buffer reuses pages already touched;
+  // the process ends up about as large as before.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // X11 first: the mouse aim needs absolute positions and warping.
