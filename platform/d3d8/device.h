@@ -152,6 +152,7 @@ class Device final : public IDirect3DDevice8 {
   void BindTargetFramebuffer();
   HRESULT PrepareDraw(DWORD vertexOffsetBytes);
   void FlushGlState();
+  void BindStageTexture();
   void FlushUniforms();
   bool SelectProgram();
   void SendUniforms();
@@ -203,6 +204,7 @@ class Device final : public IDirect3DDevice8 {
   unsigned dirty_ = kDirtyAll;
   GlState::VertexArray* vertexArray_ = nullptr;  // the one the current vertex input uses
   unsigned whiteTexture_ = 0;
+  unsigned sampler_ = 0;  // the sampler object of stage 0's filters and addressing
   FvfLayout layout_{};
   unsigned layoutBuffer_ = 0;
   DWORD layoutFvf_ = 0xffffffffu;

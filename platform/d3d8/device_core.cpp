@@ -265,17 +265,22 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   gl.BindDrawFramebuffer(0);
   // Setting the viewport makes some drivers pick up a resized window now
   // rather than a frame later.
-  gl.Viewport(0, 0, drawableW, drawableH);
+  gl.Viewport(0, 0, drawableW, drawableH, true);
   dirty_ |= kDirtyViewport;
   gl.BindReadFramebuffer(framebuffer_);
   gl.ScissorTest(false);
   gl.ColorMask(true, true, true, true);
-  gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Black bars where the picture does not cover the window.
+  if (x != 0 || y != 0 || w != drawableW || h != drawableH) {
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   bool scaled = w != width_ || h != height_;
   glBlitFramebuffer(0, 0, width_, height_, x, drawableH - y - h, x + w, drawableH - y, GL_COLOR_BUFFER_BIT,
                     scaled ? GL_LINEAR : GL_NEAREST);
+  // The window's alpha is one throughout.
   gl.ColorMask(false, false, false, true);
+  gl.ClearAlpha(1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   gl.ColorMask(true, true, true, true);
   if (keepPresented) {

@@ -167,14 +167,21 @@ void Device::FlushGlState() {
       default: gl.Cull(false); break;
     }
   }
-  // The layer samples on unit 0 only. Uploads bind there too, so the
-  // texture is checked before every draw (a compare when nothing changed).
-  gl.BindTexture(0, textures_[0] ? textures_[0]->glName() : whiteTexture_);
   if (dirty_ & kDirtySampler) {
     const auto& s = stageStates_[0];
-    gl.BindSampler(0, SamplerFor(s[D3DTSS_MINFILTER], s[D3DTSS_MAGFILTER], s[D3DTSS_MIPFILTER], s[D3DTSS_ADDRESSU],
-                                 s[D3DTSS_ADDRESSV]));
+    sampler_ = SamplerFor(s[D3DTSS_MINFILTER], s[D3DTSS_MAGFILTER], s[D3DTSS_MIPFILTER], s[D3DTSS_ADDRESSU],
+                          s[D3DTSS_ADDRESSV]);
   }
+}
+
+void Device::BindStageTexture() {
+  // A program that reads no texture leaves unit 0 as it is.
+  if (program_->texture < 0) return;
+  // The layer samples on unit 0 only. Uploads bind there too, so the
+  // texture is checked before every draw (a compare when nothing changed).
+  GlState& gl = ContextState();
+  gl.BindTexture(0, textures_[0] ? textures_[0]->glName() : whiteTexture_);
+  gl.BindSampler(0, sampler_);
 }
 
 void Device::FlushUniforms() {
@@ -366,6 +373,7 @@ HRESULT Device::PrepareDraw(DWORD) {
   FlushUniforms();
   programState_.depthFix = !HasClipControl();
   if (!SelectProgram()) return D3DERR_DRIVERINTERNALERROR;
+  BindStageTexture();
   SendUniforms();
   dirty_ = 0;
   return D3D_OK;

@@ -109,8 +109,8 @@ void GlState::StencilMask(unsigned mask) {
   if (stencilMask_.Take(mask, caching_)) glStencilMask(mask);
 }
 
-void GlState::Viewport(int x, int y, int width, int height) {
-  if (viewport_.Take(Rect{x, y, width, height}, caching_)) glViewport(x, y, width, height);
+void GlState::Viewport(int x, int y, int width, int height, bool evenIfHeld) {
+  if (viewport_.Take(Rect{x, y, width, height}, caching_ && !evenIfHeld)) glViewport(x, y, width, height);
 }
 
 void GlState::DepthRange(double nearZ, double farZ) {
@@ -120,6 +120,13 @@ void GlState::DepthRange(double nearZ, double farZ) {
 
 void GlState::ClearColor(float red, float green, float blue, float alpha) {
   if (clearColor_.Take(Float4{{red, green, blue, alpha}}, caching_)) glClearColor(red, green, blue, alpha);
+}
+
+void GlState::ClearAlpha(float alpha) {
+  if (clearColor_.known && caching_)
+    ClearColor(clearColor_.value.v[0], clearColor_.value.v[1], clearColor_.value.v[2], alpha);
+  else
+    ClearColor(0.0f, 0.0f, 0.0f, alpha);
 }
 
 void GlState::ClearDepth(double depth) {

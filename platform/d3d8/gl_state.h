@@ -52,9 +52,14 @@ class GlState {
   void Scissor(int x, int y, int width, int height);
   void ColorMask(bool red, bool green, bool blue, bool alpha);
   void StencilMask(unsigned mask);
-  void Viewport(int x, int y, int width, int height);
+  // evenIfHeld sends the call although GL holds the values (some drivers
+  // look at the window's size only when the viewport is set).
+  void Viewport(int x, int y, int width, int height, bool evenIfHeld = false);
   void DepthRange(double nearZ, double farZ);
   void ClearColor(float red, float green, float blue, float alpha);
+  // The clear alpha, for a clear that writes alpha alone: the colour
+  // channels keep what GL holds.
+  void ClearAlpha(float alpha);
   void ClearDepth(double depth);
   void ClearStencil(int stencil);
   // GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, GL_PACK_ROW_LENGTH or GL_UNPACK_ROW_LENGTH.
