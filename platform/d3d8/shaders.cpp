@@ -105,6 +105,7 @@ void Build(const FixedFunctionState& state, FixedFunctionProgram* out) {
   out->blendCount = state.blendCount;
   out->lightCount = state.lightCount;
   auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+  out->texture = at("uTexture");
   out->screen = at("uScreen");
   out->worldView = at("uWorldView");
   out->projection = at("uProjection");
