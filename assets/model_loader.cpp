@@ -1,7 +1,6 @@
 // Reading an .x file into a root of an animated model: frames, matrices, meshes, materials, animations, bones, bounds.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "assets/texture_cache.h"
 #include "platform/d3dx/skin_mesh.h"
 #include "platform/d3dx/texture_loader.h"
+#include "platform/win32/diagnostics.h"
 #include "platform/xfile/dxfile.h"
 
 namespace {
@@ -181,7 +181,7 @@ HRESULT AnimatedModel::Load() {
   ReleaseAndClear(file);
   if (FAILED(hr)) {
     delete root;
-    std::fprintf(stderr, "model %s: load failed (0x%08X)\n", path.c_str(), static_cast<unsigned>(hr));
+    platform::DiagError("assets", "model %s: load failed (0x%08X)", path.c_str(), static_cast<unsigned>(hr));
   }
   return hr;
 }

@@ -5,6 +5,7 @@
 
 #include "framework/d3d_utilities.h"
 #include "game/game_world.h"
+#include "platform/d3d8/draw_settings.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 #include "services/sound/sound_facade.h"
@@ -82,6 +83,9 @@ HRESULT GameApp::CreateDeviceResources() {
     // Show the loading picture while the world loads.
     DrawFrame();
     device->Present(nullptr, nullptr, nullptr, nullptr);
+    // The draw settings of earlier runs get their GL code built now rather
+    // than in the first frames of the ride.
+    platform::d3d8::WarmUpDrawSettings(device, platform::d3d8::DrawSettingLog::DefaultPath());
     GameWorld::Instance()->CreateDeviceResources(device);
   }
 

@@ -1,7 +1,8 @@
 // The whole game in this process on the real layer: start-up to the first intro slide, then a busy mid-game frame
 // (targets up, the gun firing with its flashes and bullets, smoke, the aircraft, the HUD) at 640 x 499 in a window
 // and at 1280 x 1024 fullscreen: milliseconds, CPU milliseconds of the game's thread and OpenGL calls per frame,
-// and the peak resident memory.
+// the slowest of the ride's first frames (where a first use of some state would stall), and the peak resident
+// memory.
 //
 // The game's clock is a fake performance counter moved on by 1/30 s per frame, so every run plays the same game
 // however fast the machine draws. Run from the repository root (bench/run.sh does), with the generated data in
@@ -37,6 +38,10 @@ constexpr LONGLONG kFrameStep = 1000000000 / 30;  // counter ticks (ns) per fram
 platform::ClockHook gameClock;
 GameApp* app = nullptr;
 double startUpSeconds = 0.0;
+// The ride's first 100 frames: the slowest, and the game thread's CPU time in all of them (GL code built on
+// first use is built on this thread, so a machine busy with other work changes this figure little).
+double worstEarlyRideFrameMs = 0.0;
+double earlyRideCpuMs = 0.0;
 bool ready = false;
 
 double ThreadCpuSeconds() {
@@ -118,11 +123,19 @@ bool SetUpGame() {
   // 40 s into the game the train is out in the open, targets are up and throwing.
   const bool shots = !ShotFolder().empty();
   for (int i = 0; i < 40 * 30; ++i) {
+    const auto frameBegin = std::chrono::steady_clock::now();
+    const double cpuBegin = ThreadCpuSeconds();
     if (shots && i % (8 * 30) == 8 * 30 - 1) {
       const std::string name = "ride_" + std::to_string((i + 1) / 30) + "s";
       ShotFrame(name.c_str());
     } else {
       Frame();
+    }
+    if (i < 100) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameBegin).count();
+      if (ms > worstEarlyRideFrameMs) worstEarlyRideFrameMs = ms;
+      earlyRideCpuMs += (ThreadCpuSeconds() - cpuBegin) * 1000.0;
     }
   }
   return true;
@@ -170,6 +183,8 @@ void MeasureFrames(benchmark::State& state) {
 void BM_StartUpToFirstSlide(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(startUpSeconds);
   state.counters["seconds"] = startUpSeconds;
+  state.counters["worst_of_first_100_ride_frames_ms"] = worstEarlyRideFrameMs;
+  state.counters["cpu_of_first_100_ride_frames_ms"] = earlyRideCpuMs;
 }
 
 void BM_GameFrame_640x499(benchmark::State& state) { MeasureFrames(state); }

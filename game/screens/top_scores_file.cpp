@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "assets/resource_path.h"
 #include "platform/win32/atomic_file.h"
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/paths.h"
 
 namespace {
@@ -107,7 +107,7 @@ void TopScores::Load() {
 void TopScores::Save() {
   const std::string path = ResolveResourcePath("score.top");
   if (fileUnreadable) {
-    std::fprintf(stderr, "score.top exists but cannot be read; not overwritten\n");
+    platform::DiagWarning("game", "score.top exists but cannot be read; not overwritten");
     return;
   }
   std::string text;
@@ -119,5 +119,5 @@ void TopScores::Save() {
   }
   const std::string target = platform::MapPath(path.c_str(), true);
   if (!platform::SaveFileAtomically(target, text, nullptr))
-    std::fprintf(stderr, "score.top: cannot be saved (%s); the previous table is kept\n", std::strerror(errno));
+    platform::DiagError("game", "score.top: cannot be saved (%s); the previous table is kept", std::strerror(errno));
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/draw_settings.h"
 #include "platform/d3d8/fvf.h"
+#include "platform/d3d8/gl_state.h"
 #include "platform/d3d8/shaders.h"
 
 struct SDL_Window;
@@ -119,18 +121,10 @@ class Device final : public IDirect3DDevice8 {
   // Sends the indexed draws still waiting to be joined; every GL call
   // outside the draw path comes after it.
   static void FlushDraws();
-  // Texture uploads bind on unit 0; the draw path binds again afterwards.
-  static void BindTextureForUpload(unsigned name);
-  static void ForgetTexture(unsigned name);
-  // A GL buffer is going away: the vertex array objects built on it go too.
-  static void ForgetBuffer(unsigned name);
 
-  // A vertex array object of one vertex buffer and format, and the index
-  // buffer bound in it.
-  struct VertexArray {
-    unsigned name = 0;
-    unsigned elementBuffer = 0;
-  };
+  // Builds the GL code each setting needs with draws that cover no pixel,
+  // leaving the device's settings as they were; returns the settings drawn.
+  int WarmUp(const std::vector<DrawSetting>& settings);
 
  private:
   struct LightSlot {
@@ -164,12 +158,14 @@ class Device final : public IDirect3DDevice8 {
   void BindTargetFramebuffer();
   HRESULT PrepareDraw(DWORD vertexOffsetBytes);
   void FlushGlState();
+  void BindStageTexture();
   void FlushUniforms();
-  bool SelectProgram(bool everything);
+  bool SelectProgram();
   void SendUniforms();
   unsigned SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
   D3DMATRIX& TransformSlot(D3DTRANSFORMSTATETYPE state, bool* valid);
   void ReleaseBindings();
+  void NoteDrawSetting(DrawSettingLog* log);
 
   ULONG references_ = 1;
   IDirect3D8* d3d_;
@@ -210,24 +206,18 @@ class Device final : public IDirect3DDevice8 {
   SDL_Cursor* cursor_ = nullptr;
   bool cursorShown_ = false;
 
-  // GL objects and the GL state last sent.
-  VertexArray* vertexArray_ = nullptr;  // the one the current vertex input uses
-  unsigned whiteTexture_ = 0;
-  std::map<uint32_t, unsigned> samplers_;
+  // The settings changed since this device last drew (what GL holds is the
+  // context's state mirror's business).
   unsigned dirty_ = kDirtyAll;
+  GlState::VertexArray* vertexArray_ = nullptr;  // the one the current vertex input uses
+  unsigned whiteTexture_ = 0;
+  unsigned sampler_ = 0;  // the sampler object of stage 0's filters and addressing
   FvfLayout layout_{};
   unsigned layoutBuffer_ = 0;
   DWORD layoutFvf_ = 0xffffffffu;
   UINT layoutStride_ = 0;
   DWORD layoutOffset_ = 0xffffffffu;
-  unsigned boundSampler_ = 0xffffffffu;
 
-  // What the draw path last sent to GL, so that a setting changed and changed
-  // back between two draws (as the overlay's state blocks do around every
-  // sprite) costs no GL call. Forgotten whenever GL may hold something else:
-  // on the first draw after creation or reset, after another device drew, and
-  // for the depth state after Clear.
-  static constexpr uint64_t kUnknown = ~uint64_t{0};
   struct LightUniforms {
     int lighting, colorVertex, count;
     float ambient[3], directions[kMaxLights][3], diffuse[kMaxLights][3];
@@ -244,7 +234,6 @@ class Device final : public IDirect3DDevice8 {
     float fogColor[3], fogParams[3];
     float alphaRef;
   };
-  uint64_t sentBlend_ = kUnknown, sentBlendFactors_ = kUnknown, sentDepth_ = kUnknown, sentCull_ = kUnknown;
   UniformValues uniforms_{};
   uint64_t stamps_[kGroupCount] = {};
   FixedFunctionState programState_{};

@@ -8,6 +8,7 @@
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/gl_state.h"
 #include "platform/d3d8/present_rect.h"
 #include "platform/d3d8/resources.h"
 #include "platform/d3d8/test_support.h"
@@ -42,9 +43,8 @@ Device::~Device() {
     SDL_FreeCursor(cursor_);
   }
   DestroyBackBuffer();
-  for (auto& [key, sampler] : samplers_) glDeleteSamplers(1, &sampler);
   if (whiteTexture_) {
-    ForgetTexture(whiteTexture_);
+    ContextState().TextureDeleted(whiteTexture_);
     glDeleteTextures(1, &whiteTexture_);
   }
   d3d_->Release();
@@ -73,7 +73,9 @@ HRESULT Device::Initialize(D3DPRESENT_PARAMETERS* params) {
   initial.depthFix = !HasClipControl();
   if (!ProgramFor(initial)) return D3DERR_DRIVERINTERNALERROR;
   glGenTextures(1, &whiteTexture_);
-  BindTextureForUpload(whiteTexture_);
+  ContextState().BindTexture(0, whiteTexture_);
+  ContextState().PixelStore(GL_UNPACK_ALIGNMENT, 4);
+  ContextState().PixelStore(GL_UNPACK_ROW_LENGTH, 0);
   const uint32_t white = 0xffffffffu;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -106,7 +108,7 @@ HRESULT Device::CreateBackBuffer(D3DPRESENT_PARAMETERS* params) {
   hasDepth_ = params->EnableAutoDepthStencil != 0;
 
   glGenFramebuffers(1, &framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  ContextState().BindFramebuffer(framebuffer_);
   glGenRenderbuffers(1, &colorBuffer_);
   glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
@@ -133,13 +135,17 @@ HRESULT Device::CreateBackBuffer(D3DPRESENT_PARAMETERS* params) {
 
 void Device::DestroyBackBuffer() {
   ready_ = false;
-  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  if (framebuffer_) {
+    glDeleteFramebuffers(1, &framebuffer_);
+    // GL binds the default framebuffer in place of a deleted one.
+    ContextState().FramebufferDeleted(framebuffer_);
+  }
   if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
   if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
   framebuffer_ = colorBuffer_ = depthBuffer_ = 0;
 }
 
-void Device::BindTargetFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }
+void Device::BindTargetFramebuffer() { ContextState().BindFramebuffer(framebuffer_); }
 
 HRESULT Device::QueryInterface(REFIID, void** object) {
   if (object) *object = nullptr;
@@ -211,18 +217,21 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
   if (flags & D3DCLEAR_STENCIL) mask |= GL_STENCIL_BUFFER_BIT;
   if (!mask) return D3D_OK;
+  GlState& gl = ContextState();
   BindTargetFramebuffer();
   // Direct3D's clear ignores the write masks that GL's obeys.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xffffffffu);
-  dirty_ |= kDirtyDepth;
-  sentDepth_ = kUnknown;
-  glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
-               ((color >> 24) & 0xff) / 255.0f);
-  glClearDepth(std::clamp(z, 0.0f, 1.0f));
-  glClearStencil(static_cast<GLint>(stencil));
-  glEnable(GL_SCISSOR_TEST);
+  gl.ColorMask(true, true, true, true);
+  if (mask & GL_DEPTH_BUFFER_BIT) {
+    gl.DepthMask(true);
+    dirty_ |= kDirtyDepth;
+  }
+  if (mask & GL_STENCIL_BUFFER_BIT) gl.StencilMask(0xffffffffu);
+  if (mask & GL_COLOR_BUFFER_BIT)
+    gl.ClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
+                  ((color >> 24) & 0xff) / 255.0f);
+  if (mask & GL_DEPTH_BUFFER_BIT) gl.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+  if (mask & GL_STENCIL_BUFFER_BIT) gl.ClearStencil(static_cast<GLint>(stencil));
+  gl.ScissorTest(true);
   const LONG vx1 = static_cast<LONG>(viewport_.X), vy1 = static_cast<LONG>(viewport_.Y);
   const LONG vx2 = vx1 + static_cast<LONG>(viewport_.Width), vy2 = vy1 + static_cast<LONG>(viewport_.Height);
   auto clearRect = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
@@ -231,7 +240,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     x2 = std::min(x2, vx2);
     y2 = std::min(y2, vy2);
     if (x1 >= x2 || y1 >= y2) return;
-    glScissor(x1, height_ - y2, x2 - x1, y2 - y1);
+    gl.Scissor(x1, height_ - y2, x2 - x1, y2 - y1);
     glClear(mask);
   };
   if (count == 0) {
@@ -239,40 +248,49 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   } else {
     for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
-  glDisable(GL_SCISSOR_TEST);
+  gl.ScissorTest(false);
   return D3D_OK;
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
+  if (DrawSettingLog* log = KeptDrawSettings()) log->SaveIfChanged();
   int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
   SDL_GL_GetDrawableSize(sdlWindow_, &drawableW, &drawableH);
   SDL_GetWindowSize(sdlWindow_, &windowW, &windowH);
   if (drawableW <= 0 || drawableH <= 0) return D3D_OK;
   const PresentRect r = ComputePresentRect(!params_.Windowed, width_, height_, drawableW, drawableH);
   const int x = r.x, y = r.y, w = r.width, h = r.height;
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  GlState& gl = ContextState();
+  gl.BindDrawFramebuffer(0);
   // Setting the viewport makes some drivers pick up a resized window now
   // rather than a frame later.
-  glViewport(0, 0, drawableW, drawableH);
+  gl.Viewport(0, 0, drawableW, drawableH, true);
   dirty_ |= kDirtyViewport;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  gl.BindReadFramebuffer(framebuffer_);
+  gl.ScissorTest(false);
+  gl.ColorMask(true, true, true, true);
+  // Black bars where the picture does not cover the window.
+  if (x != 0 || y != 0 || w != drawableW || h != drawableH) {
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   bool scaled = w != width_ || h != height_;
   glBlitFramebuffer(0, 0, width_, height_, x, drawableH - y - h, x + w, drawableH - y, GL_COLOR_BUFFER_BIT,
                     scaled ? GL_LINEAR : GL_NEAREST);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  // The window's alpha is one throughout.
+  gl.ColorMask(false, false, false, true);
+  gl.ClearAlpha(1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.ColorMask(true, true, true, true);
   if (keepPresented) {
     presentedWidth = drawableW;
     presentedHeight = drawableH;
     presented.assign(static_cast<size_t>(drawableW) * drawableH * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.BindReadFramebuffer(0);
+    gl.PixelStore(GL_PACK_ALIGNMENT, 4);
+    gl.PixelStore(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, drawableW, drawableH, GL_BGRA, GL_UNSIGNED_BYTE, presented.data());
   }
   SDL_GL_SwapWindow(sdlWindow_);
@@ -300,8 +318,9 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destination) {
       surface->width() < static_cast<UINT>(width_) || surface->height() < static_cast<UINT>(height_))
     return D3DERR_INVALIDCALL;
   std::vector<uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  ContextState().BindReadFramebuffer(framebuffer_);
+  ContextState().PixelStore(GL_PACK_ALIGNMENT, 4);
+  ContextState().PixelStore(GL_PACK_ROW_LENGTH, 0);
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
   const size_t row = static_cast<size_t>(width_) * 4;
   for (int yRow = 0; yRow < height_; ++yRow)
@@ -314,10 +333,10 @@ DWORD Device::ReadPixel(int x, int y) {
   FlushDraws();
   if (!ready_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   uint8_t bgra[4] = {0, 0, 0, 0};
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  ContextState().BindReadFramebuffer(framebuffer_);
+  ContextState().PixelStore(GL_PACK_ALIGNMENT, 4);
+  ContextState().PixelStore(GL_PACK_ROW_LENGTH, 0);
   glReadPixels(x, height_ - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
   return static_cast<DWORD>(bgra[0]) | (static_cast<DWORD>(bgra[1]) << 8) | (static_cast<DWORD>(bgra[2]) << 16) |
          (static_cast<DWORD>(bgra[3]) << 24);
 }

@@ -107,7 +107,6 @@ void Device::ResetState() {
   dirty_ = kDirtyAll;
   layoutFvf_ = 0xffffffffu;
   layoutOffset_ = 0xffffffffu;
-  boundSampler_ = 0xffffffffu;
   ForgetDrawer();
 }
 

@@ -1,5 +1,6 @@
 // IDirect3D8 over SDL: one adapter, the reported display modes, caps and format checks, device creation.
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/window_bridge.h"
 
 namespace platform::d3d8 {
@@ -21,6 +23,12 @@ constexpr std::pair<UINT, UINT> kCommonSizes[] = {
     {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1440, 900},  {1600, 900},
     {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
 constexpr size_t kMaxSizes = 40;
+
+// A GL string for a message; "?" when GL gives none.
+const char* GlText(GLenum name) {
+  const GLubyte* text = glGetString(name);
+  return text ? reinterpret_cast<const char*>(text) : "?";
+}
 
 bool IsDisplayFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5; }
 bool IsDepthFormat(D3DFORMAT f) { return f == D3DFMT_D16 || f == D3DFMT_D24X8 || f == D3DFMT_D24S8; }
@@ -181,6 +189,8 @@ class Direct3D final : public IDirect3D8 {
     local.hDeviceWindow = params->hDeviceWindow;
     *params = local;
     *out = device;
+    platform::DiagInfo("d3d8", "device of %ux%u on OpenGL %s (%s)", local.BackBufferWidth, local.BackBufferHeight,
+                       GlText(GL_VERSION), GlText(GL_RENDERER));
     return D3D_OK;
   }
 

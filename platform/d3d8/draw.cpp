@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/gl_state.h"
 #include "platform/d3d8/resources.h"
 
 namespace platform::d3d8 {
@@ -86,21 +86,6 @@ void ColorToFloats(DWORD color, float* rgb) {
   rgb[2] = (color & 0xff) / 255.0f;
 }
 
-// The texture on unit 0 and the device that drew last, shared by every device
-// of the one context.
-unsigned boundTexture = 0xffffffffu;
-const Device* lastDrawer = nullptr;
-// Vertex array objects by vertex buffer, format and stride, and the one bound.
-struct VertexArrayKey {
-  unsigned buffer;
-  DWORD fvf;
-  UINT stride;
-  bool operator<(const VertexArrayKey& o) const {
-    return buffer != o.buffer ? buffer < o.buffer : fvf != o.fvf ? fvf < o.fvf : stride < o.stride;
-  }
-};
-std::map<VertexArrayKey, Device::VertexArray> vertexArrays;
-unsigned boundVertexArray = 0xffffffffu;
 // Indexed draws sent with nothing changed in between wait here and go to GL
 // as one call (same order, same pixels); anything else that talks to GL
 // sends them first.
@@ -111,9 +96,6 @@ struct PendingDraws {
   std::vector<const void*> offsets;
   std::vector<GLint> baseVertices;
 } pending;
-// The program in use, and the last stamp given to a group of uniform values.
-unsigned usedProgram = 0;
-uint64_t uniformStamp = 0;
 
 }  // namespace
 
@@ -131,69 +113,28 @@ void Device::FlushDraws() {
   pending.device = nullptr;
 }
 
-void Device::BindTextureForUpload(unsigned name) {
-  FlushDraws();
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, name);
-  boundTexture = name;
-}
-
-void Device::ForgetDrawer() {
-  if (lastDrawer == this) lastDrawer = nullptr;
-}
-
-void Device::ForgetBuffer(unsigned name) {
-  FlushDraws();
-  for (auto it = vertexArrays.begin(); it != vertexArrays.end();) {
-    if (it->first.buffer == name) {
-      if (boundVertexArray == it->second.name) boundVertexArray = 0xffffffffu;
-      glDeleteVertexArrays(1, &it->second.name);
-      it = vertexArrays.erase(it);
-    } else {
-      if (it->second.elementBuffer == name) it->second.elementBuffer = 0xffffffffu;
-      ++it;
-    }
-  }
-}
-
-void Device::ForgetTexture(unsigned name) {
-  FlushDraws();
-  if (boundTexture == name) boundTexture = 0xffffffffu;
-}
+void Device::ForgetDrawer() { ContextState().ReleaseDrawer(this); }
 
 unsigned Device::SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV) {
-  uint32_t key = (minFilter & 3) | ((magFilter & 3) << 2) | ((mipFilter & 3) << 4) | ((addressU & 7) << 6) |
-                 ((addressV & 7) << 9);
-  auto it = samplers_.find(key);
-  if (it != samplers_.end()) return it->second;
-  unsigned sampler = 0;
-  glGenSamplers(1, &sampler);
   bool linearMin = minFilter >= D3DTEXF_LINEAR, linearMag = magFilter >= D3DTEXF_LINEAR;
   GLenum min;
   if (mipFilter == D3DTEXF_NONE) min = linearMin ? GL_LINEAR : GL_NEAREST;
   else if (mipFilter == D3DTEXF_POINT) min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   else min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(addressU)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(addressV)));
-  samplers_.emplace(key, sampler);
-  return sampler;
+  return ContextState().SamplerFor(min, linearMag ? GL_LINEAR : GL_NEAREST, AddressMode(addressU),
+                                   AddressMode(addressV));
 }
 
 void Device::FlushGlState() {
+  GlState& gl = ContextState();
   if (dirty_ & kDirtyViewport) {
-    glViewport(static_cast<GLint>(viewport_.X), height_ - static_cast<GLint>(viewport_.Y + viewport_.Height),
-               static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
-    glDepthRange(viewport_.MinZ, viewport_.MaxZ);
+    gl.Viewport(static_cast<GLint>(viewport_.X), height_ - static_cast<GLint>(viewport_.Y + viewport_.Height),
+                static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+    gl.DepthRange(viewport_.MinZ, viewport_.MaxZ);
   }
   if (dirty_ & kDirtyBlend) {
     const bool on = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
-    if (sentBlend_ != (on ? 1u : 0u)) {
-      if (on) glEnable(GL_BLEND);
-      else glDisable(GL_BLEND);
-      sentBlend_ = on ? 1u : 0u;
-    }
+    gl.Blend(on);
     if (on) {
       const DWORD s = renderStates_[D3DRS_SRCBLEND], d = renderStates_[D3DRS_DESTBLEND];
       GLenum src = BlendFactor(s), dst = BlendFactor(d);
@@ -204,61 +145,43 @@ void Device::FlushGlState() {
         src = GL_ONE_MINUS_SRC_ALPHA;
         dst = GL_SRC_ALPHA;
       }
-      const uint64_t factors = (uint64_t{src} << 32) | dst;
-      if (factors != sentBlendFactors_) {
-        glBlendFunc(src, dst);
-        sentBlendFactors_ = factors;
-      }
+      gl.BlendFunc(src, dst);
     }
   }
   if (dirty_ & kDirtyDepth) {
+    // Without the depth test GL writes no depth either, as Direct3D.
     const bool on = hasDepth_ && renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE;
-    const uint64_t key =
-        on ? (uint64_t{1} << 40) | (uint64_t{CompareFunc(renderStates_[D3DRS_ZFUNC])} << 1) |
-                 (renderStates_[D3DRS_ZWRITEENABLE] ? 1u : 0u)
-           : 0;
-    if (key != sentDepth_) {
-      if (on) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
-        glDepthMask(renderStates_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-      } else {
-        glDisable(GL_DEPTH_TEST);
-      }
-      sentDepth_ = key;
+    gl.DepthTest(on);
+    if (on) {
+      gl.DepthFunc(CompareFunc(renderStates_[D3DRS_ZFUNC]));
+      gl.DepthMask(renderStates_[D3DRS_ZWRITEENABLE] != 0);
     }
   }
   if (dirty_ & kDirtyCull) {
-    const DWORD cull = renderStates_[D3DRS_CULLMODE];
-    if (cull != sentCull_) {
-      // Both APIs judge winding as the triangle appears on screen (neither
-      // flips y on the way there); Direct3D's front faces are the clockwise ones.
-      if (sentCull_ == kUnknown) glFrontFace(GL_CW);
-      switch (cull) {
-        case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;   // culls clockwise
-        case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;   // culls counter-clockwise
-        default: glDisable(GL_CULL_FACE); break;
-      }
-      sentCull_ = cull;
-    }
-  }
-  if (dirty_ & kDirtyTexture) {
-    // The layer samples and uploads on unit 0 only, so it stays the active unit.
-    unsigned name = textures_[0] ? textures_[0]->glName() : whiteTexture_;
-    if (name != boundTexture) {
-      glBindTexture(GL_TEXTURE_2D, name);
-      boundTexture = name;
+    // Both APIs judge winding as the triangle appears on screen (neither
+    // flips y on the way there); Direct3D's front faces are the clockwise ones.
+    gl.FrontFace(GL_CW);
+    switch (renderStates_[D3DRS_CULLMODE]) {
+      case D3DCULL_CW: gl.Cull(true); gl.CullFace(GL_FRONT); break;   // culls clockwise
+      case D3DCULL_CCW: gl.Cull(true); gl.CullFace(GL_BACK); break;   // culls counter-clockwise
+      default: gl.Cull(false); break;
     }
   }
   if (dirty_ & kDirtySampler) {
     const auto& s = stageStates_[0];
-    unsigned sampler = SamplerFor(s[D3DTSS_MINFILTER], s[D3DTSS_MAGFILTER], s[D3DTSS_MIPFILTER], s[D3DTSS_ADDRESSU],
-                                  s[D3DTSS_ADDRESSV]);
-    if (sampler != boundSampler_) {
-      glBindSampler(0, sampler);
-      boundSampler_ = sampler;
-    }
+    sampler_ = SamplerFor(s[D3DTSS_MINFILTER], s[D3DTSS_MAGFILTER], s[D3DTSS_MIPFILTER], s[D3DTSS_ADDRESSU],
+                          s[D3DTSS_ADDRESSV]);
   }
+}
+
+void Device::BindStageTexture() {
+  // A program that reads no texture leaves unit 0 as it is.
+  if (program_->texture < 0) return;
+  // The layer samples on unit 0 only. Uploads bind there too, so the
+  // texture is checked before every draw (a compare when nothing changed).
+  GlState& gl = ContextState();
+  gl.BindTexture(0, textures_[0] ? textures_[0]->glName() : whiteTexture_);
+  gl.BindSampler(0, sampler_);
 }
 
 void Device::FlushUniforms() {
@@ -266,7 +189,7 @@ void Device::FlushUniforms() {
   auto update = [this](UniformGroup group, void* slot, const void* values, size_t size) {
     if (stamps_[group] != 0 && std::memcmp(slot, values, size) == 0) return;
     std::memcpy(slot, values, size);
-    stamps_[group] = ++uniformStamp;
+    stamps_[group] = ContextState().NewUniformStamp();
   };
   if (dirty_ & kDirtyViewport) {
     const float screen[4] = {static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
@@ -357,26 +280,22 @@ void Device::FlushUniforms() {
   }
 }
 
-bool Device::SelectProgram(bool everything) {
+bool Device::SelectProgram() {
   const uint64_t key = programState_.Key();
   if (!program_ || key != programKey_) {
     program_ = ProgramFor(programState_);
     if (!program_) return false;
     programKey_ = key;
   }
-  if (everything || program_->name != usedProgram) {
-    glUseProgram(program_->name);
-    usedProgram = program_->name;
-  }
+  ContextState().UseProgram(program_->name);
   return true;
 }
 
 void Device::SendUniforms() {
   FixedFunctionProgram& p = *program_;
+  GlState& gl = ContextState();
   auto due = [&](UniformGroup group, int location) {
-    if (p.sent[group] == stamps_[group]) return false;
-    p.sent[group] = stamps_[group];
-    return location >= 0;
+    return gl.UniformsDue(&p.sent[group], stamps_[group]) && location >= 0;
   };
   if (due(kGroupScreen, p.screen)) glUniform4fv(p.screen, 1, uniforms_.screen);
   if (due(kGroupWorldView, p.worldView))
@@ -399,21 +318,16 @@ void Device::SendUniforms() {
 }
 
 HRESULT Device::PrepareDraw(DWORD) {
-  if (lastDrawer != this) {
-    lastDrawer = this;
-    dirty_ = kDirtyAll;
-    boundSampler_ = 0xffffffffu;
-  }
-  const bool everything = dirty_ == kDirtyAll;
-  if (everything) {
-    // First draw after creation or a reset, or after another device drew:
-    // nothing is known of what GL holds.
-    boundVertexArray = 0xffffffffu;
+  GlState& gl = ContextState();
+  // First draw after creation or a reset, or after another device drew (the
+  // context's state was forgotten): every setting is sent. With caching off,
+  // so is every draw's.
+  if (gl.ClaimForDrawing(this) || !gl.caching()) dirty_ = kDirtyAll;
+  if (dirty_ == kDirtyAll) {
     // What a missing weight or texture coordinate reads.
-    glVertexAttrib4f(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
-    glVertexAttrib4f(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
+    gl.VertexAttribDefault(kAttribWeights, 0.0f, 0.0f, 0.0f, 0.0f);
+    gl.VertexAttribDefault(kAttribTex, 0.0f, 0.0f, 0.0f, 1.0f);
     BindTargetFramebuffer();
-    sentBlend_ = sentBlendFactors_ = sentDepth_ = sentCull_ = kUnknown;
   }
   unsigned buffer = stream_->store().glName();
   if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ ||
@@ -422,10 +336,9 @@ HRESULT Device::PrepareDraw(DWORD) {
     if (!layout.valid || streamStride_ < layout.stride) return D3DERR_INVALIDCALL;
     // One vertex array object per buffer and format, set up once: switching
     // meshes is then a single bind.
-    VertexArray& array = vertexArrays[VertexArrayKey{buffer, fvf_, streamStride_}];
-    if (array.name == 0) {
-      glGenVertexArrays(1, &array.name);
-      glBindVertexArray(array.name);
+    bool created = false;
+    GlState::VertexArray& array = gl.VertexArrayFor(buffer, fvf_, streamStride_, &created);
+    if (created) {
       GLsizei stride = static_cast<GLsizei>(streamStride_);
       auto at = [](UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); };
       // An array left off reads the constant a missing element means.
@@ -433,7 +346,7 @@ HRESULT Device::PrepareDraw(DWORD) {
         if (present) glEnableVertexAttribArray(location);
         return present;
       };
-      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
       enable(kAttribPosition, true);
       glVertexAttribPointer(kAttribPosition, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(0));
       if (enable(kAttribWeights, layout.weightCount > 0))
@@ -446,10 +359,7 @@ HRESULT Device::PrepareDraw(DWORD) {
       if (enable(kAttribTex, layout.texCount > 0))
         glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
                               GL_FALSE, stride, at(layout.texOffset));
-    } else if (array.name != boundVertexArray) {
-      glBindVertexArray(array.name);
     }
-    boundVertexArray = array.name;
     vertexArray_ = &array;
     programState_.pretransformed = layout.pretransformed;
     programState_.hasDiffuse = layout.hasDiffuse;
@@ -462,8 +372,10 @@ HRESULT Device::PrepareDraw(DWORD) {
   FlushGlState();
   FlushUniforms();
   programState_.depthFix = !HasClipControl();
-  if (!SelectProgram(everything)) return D3DERR_DRIVERINTERNALERROR;
+  if (!SelectProgram()) return D3DERR_DRIVERINTERNALERROR;
+  BindStageTexture();
   SendUniforms();
+  if (DrawSettingLog* log = KeptDrawSettings()) NoteDrawSetting(log);
   dirty_ = 0;
   return D3D_OK;
 }
@@ -494,18 +406,16 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
   const unsigned indexBuffer = indices_->store().glName();
   const GLenum indexType = indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
   // Nothing set since the last indexed draw of this device: it joins the waiting ones.
-  const bool joins = !pending.counts.empty() && pending.device == this && lastDrawer == this && dirty_ == 0 &&
-                     pending.mode == mode && pending.type == indexType && vertexArray_ &&
-                     vertexArray_->elementBuffer == indexBuffer;
+  const GlState& gl = ContextState();
+  const bool joins = !pending.counts.empty() && pending.device == this && gl.drawer() == this && gl.caching() &&
+                     dirty_ == 0 && pending.mode == mode && pending.type == indexType && vertexArray_ &&
+                     vertexArray_->elementKnown && vertexArray_->elementBuffer == indexBuffer;
   if (!joins) {
     FlushDraws();
     HRESULT hr = PrepareDraw(0);
     if (FAILED(hr)) return hr;
     // The index binding belongs to the vertex array object.
-    if (indexBuffer != vertexArray_->elementBuffer) {
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-      vertexArray_->elementBuffer = indexBuffer;
-    }
+    ContextState().BindElementBuffer(*vertexArray_, indexBuffer);
     pending.device = this;
     pending.mode = mode;
     pending.type = indexType;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/d3d8/gl_state.h"
+
 namespace platform::d3d8 {
 namespace {
 
@@ -13,6 +15,12 @@ int maxTextureSize = 4096;
 bool clipControl = false;
 
 }  // namespace
+
+GlState& ContextState() {
+  // Kept for the process, as the context is.
+  static GlState* state = new GlState();
+  return *state;
+}
 
 bool MakeContextCurrent(SDL_Window* window) {
   if (!window) return false;
@@ -24,6 +32,7 @@ bool MakeContextCurrent(SDL_Window* window) {
   context = SDL_GL_CreateContext(window);
   if (!context) return false;
   if (SDL_GL_MakeCurrent(window, context) != 0) return false;
+  ContextState().Forget();
   GLint size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
   maxTextureSize = std::max(64, static_cast<int>(size));

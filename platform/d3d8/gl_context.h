@@ -9,6 +9,10 @@ namespace platform::d3d8 {
 // core) the first time. Returns false when no context can be had.
 bool MakeContextCurrent(SDL_Window* window);
 
+class GlState;
+// The mirror of what the context holds (gl_state.h); it lives as long as the context.
+GlState& ContextState();
+
 // Limits and features of the context; valid once a context exists.
 int MaxTextureSize();
 bool HasClipControl();

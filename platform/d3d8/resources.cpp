@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/gl_state.h"
+#include "platform/d3d8/gl_context.h"
 #include "platform/d3d8/test_support.h"
 
 namespace platform::d3d8 {
@@ -57,6 +59,15 @@ bool DescribeFormat(D3DFORMAT format, PixelFormat* out) {
   }
 }
 
+namespace {
+// Texture uploads and read-backs use unit 0; the draw path checks what it
+// holds before every draw.
+void BindTextureForUpload(unsigned name) {
+  Device::FlushDraws();
+  ContextState().BindTexture(0, name);
+}
+}  // namespace
+
 // Texture ---------------------------------------------------------------------
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -73,7 +84,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     h = std::max(1u, h / 2);
   }
   glGenTextures(1, &name_);
-  Device::BindTextureForUpload(name_);
+  BindTextureForUpload(name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
   if (pixel.alphaIsOne) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -84,8 +95,9 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
 }
 
 Texture::~Texture() {
-  Device::ForgetTexture(name_);
+  Device::FlushDraws();
   glDeleteTextures(1, &name_);
+  ContextState().TextureDeleted(name_);
 }
 
 HRESULT Texture::QueryInterface(REFIID, void** object) {
@@ -158,39 +170,40 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 void Texture::ReadBack(UINT level) {
   Level& l = levels_[level];
-  Device::BindTextureForUpload(name_);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  BindTextureForUpload(name_);
+  GlState& gl = ContextState();
+  // Every reader and writer of pixels sets the packing it needs.
+  gl.PixelStore(GL_PACK_ALIGNMENT, 1);
   if (l.pitch % pixel_.bytesPerPixel == 0) {
-    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
+    gl.PixelStore(GL_PACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
     glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glFormat, pixel_.glType, l.bytes.get());
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   } else {
+    gl.PixelStore(GL_PACK_ROW_LENGTH, 0);
     const size_t row = static_cast<size_t>(l.width) * pixel_.bytesPerPixel;
     std::vector<uint8_t> packed(row * l.height);
     glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glFormat, pixel_.glType, packed.data());
     for (UINT y = 0; y < l.height; ++y) std::memcpy(&l.bytes[y * static_cast<size_t>(l.pitch)], &packed[y * row], row);
   }
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 void Texture::Upload(UINT level) {
   const Level& l = levels_[level];
-  Device::BindTextureForUpload(name_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  BindTextureForUpload(name_);
+  GlState& gl = ContextState();
+  // Every reader and writer of pixels sets the packing it needs.
+  gl.PixelStore(GL_UNPACK_ALIGNMENT, 1);
   if (l.pitch % pixel_.bytesPerPixel == 0) {
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
+    gl.PixelStore(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / pixel_.bytesPerPixel));
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glInternal, l.width, l.height, 0, pixel_.glFormat,
                  pixel_.glType, l.bytes.get());
   } else {
     std::vector<uint8_t> packed(static_cast<size_t>(l.width) * l.height * pixel_.bytesPerPixel);
     size_t row = static_cast<size_t>(l.width) * pixel_.bytesPerPixel;
     for (UINT y = 0; y < l.height; ++y) std::memcpy(&packed[y * row], &l.bytes[y * static_cast<size_t>(l.pitch)], row);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.PixelStore(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), pixel_.glInternal, l.width, l.height, 0, pixel_.glFormat,
                  pixel_.glType, packed.data());
   }
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 // Surface ---------------------------------------------------------------------
@@ -251,14 +264,10 @@ HRESULT Surface::UnlockRect() {
 // Buffers ---------------------------------------------------------------------
 
 namespace {
-// The buffer on the copy-write target, which only uploads use.
-unsigned copyWriteBuffer = 0;
-
+// Uploads use the copy-write target, which nothing else binds.
 void BindForUpload(unsigned name) {
   Device::FlushDraws();
-  if (copyWriteBuffer == name) return;
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-  copyWriteBuffer = name;
+  ContextState().BindBuffer(GL_COPY_WRITE_BUFFER, name);
 }
 }  // namespace
 
@@ -270,8 +279,8 @@ BufferStore::BufferStore(UINT length, DWORD usage)
 }
 
 BufferStore::~BufferStore() {
-  Device::ForgetBuffer(name_);
-  if (copyWriteBuffer == name_) copyWriteBuffer = 0;
+  Device::FlushDraws();
+  ContextState().BufferDeleted(name_);
   glDeleteBuffers(1, &name_);
 }
 

@@ -6,15 +6,23 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/win32/diagnostics.h"
+
 namespace platform::d3d8 {
 namespace {
 
 // Stage arguments as the programs see them: where the value comes from and
-// its modifiers. Every source but the texture reads the vertex colour.
-constexpr unsigned kArgTexture = 1, kArgComplement = 2, kArgReplicate = 4;
+// its modifiers, in Direct3D's own bits, so that a normalized argument
+// normalizes to itself. Every source but the texture reads the vertex colour.
+constexpr unsigned kArgTexture = 2, kArgComplement = 16, kArgReplicate = 32;
 
 unsigned NormalizeArgument(unsigned arg) {
-  return ((arg & 15) == 2 ? kArgTexture : 0) | ((arg & 16) ? kArgComplement : 0) | ((arg & 32) ? kArgReplicate : 0);
+  return ((arg & 15) == kArgTexture ? kArgTexture : 0) | (arg & (kArgComplement | kArgReplicate));
+}
+
+// A normalized argument in three bits.
+uint64_t ArgumentBits(unsigned arg) {
+  return ((arg & kArgTexture) ? 1u : 0u) | ((arg & kArgComplement) ? 2u : 0u) | ((arg & kArgReplicate) ? 4u : 0u);
 }
 
 bool UsesArg1(unsigned op) { return op >= 2 && op != 3 && op <= 7; }
@@ -61,7 +69,7 @@ unsigned Compile(unsigned type, const std::string& text) {
   if (!ok) {
     char log[2048];
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: shader compile failed: %s\n", log);
+    platform::DiagError("d3d8", "shader compile failed: %s", log);
     glDeleteShader(shader);
     return 0;
   }
@@ -89,7 +97,7 @@ void Build(const FixedFunctionState& state, FixedFunctionProgram* out) {
   if (!ok) {
     char log[2048];
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: shader link failed: %s\n", log);
+    platform::DiagError("d3d8", "shader link failed: %s", log);
     glDeleteProgram(program);
     return;
   }
@@ -97,6 +105,7 @@ void Build(const FixedFunctionState& state, FixedFunctionProgram* out) {
   out->blendCount = state.blendCount;
   out->lightCount = state.lightCount;
   auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+  out->texture = at("uTexture");
   out->screen = at("uScreen");
   out->worldView = at("uWorldView");
   out->projection = at("uProjection");
@@ -159,11 +168,11 @@ uint64_t FixedFunctionState::Key() const {
   put(static_cast<uint64_t>(s.blendCount), 2);
   put(s.depthFix, 1);
   put(s.colorOp, 3);
-  put(s.colorArg1, 3);
-  put(s.colorArg2, 3);
+  put(ArgumentBits(s.colorArg1), 3);
+  put(ArgumentBits(s.colorArg2), 3);
   put(s.alphaOp, 3);
-  put(s.alphaArg1, 3);
-  put(s.alphaArg2, 3);
+  put(ArgumentBits(s.alphaArg1), 3);
+  put(ArgumentBits(s.alphaArg2), 3);
   put(s.fogMode, 2);
   put(s.alphaFunc, 4);
   return key;
@@ -275,7 +284,7 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
 
 FixedFunctionProgram* ProgramFor(const FixedFunctionState& state) {
   const FixedFunctionState normalized = state.Normalized();
-  const uint64_t key = normalized.Key();
+  const uint64_t key = state.Key();
   auto& cache = Cache();
   auto it = cache.find(key);
   if (it == cache.end()) {

@@ -51,8 +51,9 @@ enum UniformGroup {
 struct FixedFunctionProgram {
   unsigned name = 0;  // 0 when the program failed to build
   int blendCount = 0;
-  // Uniform locations; -1 where the program has no use for the uniform.
-  int screen = -1, worldView = -1, projection = -1, material = -1,
+  // Uniform locations; -1 where the program has no use for the uniform (a
+  // program without the sampler reads no texture).
+  int texture = -1, screen = -1, worldView = -1, projection = -1, material = -1,
       ambient = -1, lightDirection = -1, lightDiffuse = -1, lightCount = 0, fogColor = -1, fogParams = -1,
       alphaRef = -1;
   // Per group, the stamp of the values the program holds (0 = none yet).

@@ -1,4 +1,4 @@
-// Test hooks of the Direct3D layer: back-buffer pixel read-back, a padded lock pitch and a GL call counter.
+// Test hooks of the Direct3D layer: back-buffer pixel read-back, a padded lock pitch, a GL call counter, state caching.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +29,11 @@ DWORD ReadPresentedPixel(int x, int y);
 void CountGlCalls(bool on);
 // OpenGL calls counted so far; callers take differences.
 std::uint64_t GlCallCount();
+
+// While off, the layer sends every GL setting before every draw, whether GL
+// holds it already or not, and each draw on its own; for comparing the
+// pictures with and without its caching. On by default, unless the
+// environment sets PLATFORM_GL_STATE_CACHE=off.
+void CacheGlState(bool on);
 
 }  // namespace platform::test

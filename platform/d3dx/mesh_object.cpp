@@ -107,6 +107,7 @@ HRESULT Mesh::Fill(IDirect3DDevice8* device, DWORD options, MeshContents& conten
   table_ = std::move(contents.table);
   runs_.clear();
   runsValid_ = false;
+  rayIndex_.reset();
   return D3D_OK;
 }
 
@@ -138,6 +139,8 @@ HRESULT Mesh::GetVertexBuffer(IDirect3DVertexBuffer8** vertexBuffer) {
   if (!vertexBuffer) return D3DERR_INVALIDCALL;
   *vertexBuffer = vertexBuffer_;
   vertexBuffer_->AddRef();
+  // The caller may write through the buffer unseen.
+  rayIndex_.reset();
   return D3D_OK;
 }
 
@@ -145,24 +148,62 @@ HRESULT Mesh::GetIndexBuffer(IDirect3DIndexBuffer8** indexBuffer) {
   if (!indexBuffer) return D3DERR_INVALIDCALL;
   *indexBuffer = indexBuffer_;
   indexBuffer_->AddRef();
+  rayIndex_.reset();
   return D3D_OK;
 }
 
 HRESULT Mesh::LockVertexBuffer(DWORD flags, BYTE** data) {
   if (!data) return D3DERR_INVALIDCALL;
-  return vertexBuffer_->Lock(0, 0, data, flags);
+  HRESULT hr = vertexBuffer_->Lock(0, 0, data, flags);
+  if (SUCCEEDED(hr) && !(flags & D3DLOCK_READONLY)) {
+    verticesWriteLocked_ = true;
+    rayIndex_.reset();
+  }
+  return hr;
 }
 
-HRESULT Mesh::UnlockVertexBuffer() { return vertexBuffer_->Unlock(); }
+HRESULT Mesh::UnlockVertexBuffer() {
+  if (verticesWriteLocked_) {
+    verticesWriteLocked_ = false;
+    rayIndex_.reset();
+  }
+  return vertexBuffer_->Unlock();
+}
 
 HRESULT Mesh::LockIndexBuffer(DWORD flags, BYTE** data) {
   if (!data) return D3DERR_INVALIDCALL;
   HRESULT hr = indexBuffer_->Lock(0, 0, data, flags);
-  if (SUCCEEDED(hr) && !(flags & D3DLOCK_READONLY)) runsValid_ = false;
+  if (SUCCEEDED(hr) && !(flags & D3DLOCK_READONLY)) {
+    runsValid_ = false;
+    indicesWriteLocked_ = true;
+    rayIndex_.reset();
+  }
   return hr;
 }
 
-HRESULT Mesh::UnlockIndexBuffer() { return indexBuffer_->Unlock(); }
+HRESULT Mesh::UnlockIndexBuffer() {
+  if (indicesWriteLocked_) {
+    indicesWriteLocked_ = false;
+    rayIndex_.reset();
+  }
+  return indexBuffer_->Unlock();
+}
+
+const RayIndex* Mesh::RayIndexForIntersect() {
+  // Below this many faces a walk over every face costs about what the tree does.
+  constexpr DWORD kIndexedFaces = 64;
+  if (rayIndex_) return rayIndex_.get();
+  if (numFaces_ < kIndexedFaces || verticesWriteLocked_ || indicesWriteLocked_) return nullptr;
+  BYTE* vertices = nullptr;
+  BYTE* indices = nullptr;
+  if (FAILED(vertexBuffer_->Lock(0, 0, &vertices, D3DLOCK_READONLY))) return nullptr;
+  if (SUCCEEDED(indexBuffer_->Lock(0, 0, &indices, D3DLOCK_READONLY))) {
+    rayIndex_ = RayIndex::Build(vertices, stride_, numVertices_, indices, (options_ & D3DXMESH_32BIT) != 0, numFaces_);
+    indexBuffer_->Unlock();
+  }
+  vertexBuffer_->Unlock();
+  return rayIndex_.get();
+}
 
 HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) {
   if (!size) return D3DERR_INVALIDCALL;

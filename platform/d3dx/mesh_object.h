@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/d3dx/mesh_api.h"
 #include "platform/d3dx/mesh_fvf.h"
+#include "platform/d3dx/mesh_ray_index.h"
 
 namespace platform::d3dx {
 
@@ -53,6 +55,13 @@ class Mesh final : public ID3DXMesh {
   // The mesh's contents read back into plain arrays.
   HRESULT ReadContents(MeshContents* contents);
 
+  // The ray-test tree over the current triangles, built on first use and
+  // dropped whenever the vertices or indices may change: a lock for writing,
+  // a buffer handed out, new contents. Null while a buffer is locked for
+  // writing, for a mesh small enough to walk face by face, or without memory;
+  // ray tests then walk every face.
+  const RayIndex* RayIndexForIntersect();
+
  private:
   Mesh() = default;
   ~Mesh();
@@ -76,6 +85,9 @@ class Mesh final : public ID3DXMesh {
   bool runsValid_ = false;
   bool attributesLocked_ = false;
   bool attributesWritten_ = false;
+  std::unique_ptr<RayIndex> rayIndex_;
+  bool verticesWriteLocked_ = false;
+  bool indicesWriteLocked_ = false;
 };
 
 // Three neighbour faces per face (0xffffffff for none): the face across each

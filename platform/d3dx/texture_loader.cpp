@@ -29,23 +29,22 @@ void SetSingleLevel(DecodedLevel level, int channels, D3DXIMAGE_FILEFORMAT type,
   out->fileType = type;
 }
 
-DecodedLevel HalveLevel(const DecodedLevel& level) {
-  DecodedLevel half;
-  half.width = std::max(1u, level.width / 2);
-  half.height = std::max(1u, level.height / 2);
-  half.bgra.resize(static_cast<size_t>(half.width) * half.height * 4);
-  for (UINT y = 0; y < half.height; ++y) {
-    UINT y0 = std::min(2 * y, level.height - 1), y1 = std::min(2 * y + 1, level.height - 1);
-    for (UINT x = 0; x < half.width; ++x) {
-      UINT x0 = std::min(2 * x, level.width - 1), x1 = std::min(2 * x + 1, level.width - 1);
-      for (int c = 0; c < 4; ++c) {
-        auto at = [&](UINT px, UINT py) { return level.bgra[(static_cast<size_t>(py) * level.width + px) * 4 + c]; };
-        unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
-        half.bgra[(static_cast<size_t>(y) * half.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+void HalveInto(const uint8_t* source, size_t sourcePitch, UINT width, UINT height, uint8_t* target,
+               size_t targetPitch) {
+  const UINT halfWidth = std::max(1u, width / 2), halfHeight = std::max(1u, height / 2);
+  for (UINT y = 0; y < halfHeight; ++y) {
+    const uint8_t* row0 = source + static_cast<size_t>(std::min(2 * y, height - 1)) * sourcePitch;
+    const uint8_t* row1 = source + static_cast<size_t>(std::min(2 * y + 1, height - 1)) * sourcePitch;
+    uint8_t* out = target + static_cast<size_t>(y) * targetPitch;
+    for (UINT x = 0; x < halfWidth; ++x) {
+      const size_t a = static_cast<size_t>(std::min(2 * x, width - 1)) * 4;
+      const size_t b = static_cast<size_t>(std::min(2 * x + 1, width - 1)) * 4;
+      for (size_t c = 0; c < 4; ++c) {
+        const unsigned sum = row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c];
+        out[x * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
       }
     }
   }
-  return half;
 }
 
 }  // namespace platform::d3dx
@@ -85,26 +84,37 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* path,
   for (UINT x = w, y = h; x > 1 || y > 1; x = std::max(1u, x / 2), y = std::max(1u, y / 2)) ++fullChain;
   const UINT levels = IsDefault(mipLevels) ? fullChain : std::min(mipLevels, fullChain);
   if (picture.levels.size() > levels) picture.levels.resize(levels);
-  while (picture.levels.size() < levels) picture.levels.push_back(HalveLevel(picture.levels.back()));
 
   if (format == D3DFMT_UNKNOWN) format = picture.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
   IDirect3DTexture8* created = nullptr;
   HRESULT hr = device->CreateTexture(w, h, levels, usage, format, pool, &created);
   if (FAILED(hr) || !created) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+  // The file's own levels are copied in; each further level is made from the
+  // one above it straight into its locked texels, the level above staying
+  // locked until then.
+  D3DLOCKED_RECT above{};
   for (UINT i = 0; i < levels; ++i) {
-    const DecodedLevel& level = picture.levels[i];
     D3DLOCKED_RECT locked{};
     hr = created->LockRect(i, &locked, nullptr, 0);
     if (FAILED(hr)) {
+      if (i > 0) created->UnlockRect(i - 1);
       created->Release();
       return hr;
     }
-    const size_t row = static_cast<size_t>(level.width) * 4;
-    for (UINT y = 0; y < level.height; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, &level.bgra[y * row],
-                  row);
-    created->UnlockRect(i);
+    uint8_t* bits = static_cast<uint8_t*>(locked.pBits);
+    if (i < picture.levels.size()) {
+      const DecodedLevel& level = picture.levels[i];
+      const size_t row = static_cast<size_t>(level.width) * 4;
+      for (UINT y = 0; y < level.height; ++y)
+        std::memcpy(bits + static_cast<size_t>(y) * locked.Pitch, &level.bgra[y * row], row);
+    } else {
+      HalveInto(static_cast<const uint8_t*>(above.pBits), static_cast<size_t>(above.Pitch),
+                std::max(1u, w >> (i - 1)), std::max(1u, h >> (i - 1)), bits, static_cast<size_t>(locked.Pitch));
+    }
+    if (i > 0) created->UnlockRect(i - 1);
+    above = locked;
   }
+  created->UnlockRect(levels - 1);
   if (info) {
     *info = {w, h, 1, fileLevels,
              picture.fileFormat, D3DRTYPE_TEXTURE, picture.fileType};

@@ -4,9 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/dsound/voice_mixer.h"
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/window_bridge.h"
 
 namespace platform::audio {
@@ -44,7 +44,7 @@ AudioDevice::AudioDevice() { platform::AddFocusListener(&OnFocusChanged); }
 bool AudioDevice::Acquire() {
   if (users_ == 0) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "Sound: no audio device (%s)\n", SDL_GetError());
+      platform::DiagError("dsound", "no audio device (%s)", SDL_GetError());
       return false;
     }
     SDL_AudioSpec wanted{};
@@ -58,13 +58,15 @@ bool AudioDevice::Acquire() {
     // No changes allowed: SDL converts to whatever the hardware wants.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (id == 0) {
-      std::fprintf(stderr, "Sound: cannot open the audio device (%s)\n", SDL_GetError());
+      platform::DiagError("dsound", "cannot open the audio device (%s)", SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
     device_ = id;
     testMode_.store(false);
     SDL_PauseAudioDevice(id, 0);
+    platform::DiagInfo("dsound", "audio device open: driver %s, %d Hz, %d channels, %d frames a period",
+                       SDL_GetCurrentAudioDriver(), obtained.freq, obtained.channels, obtained.samples);
   }
   ++users_;
   return true;

@@ -1,12 +1,12 @@
 // Fonts and text: creating a font, measuring a string and drawing it into a DIB section.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/win32/diagnostics.h"
 
 using platform::gdi::BitmapObject;
 using platform::gdi::DcObject;
@@ -88,9 +88,10 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   if ((left != cellLeft || top != cellTop || right != cellRight || bottom != cellBottom) &&
       !context->overflowReported) {
     context->overflowReported = true;
-    std::fprintf(stderr, "ExtTextOutA: text cell (%lld, %lld)-(%lld, %lld) extends beyond the %dx%d bitmap; clipped\n",
-                 static_cast<long long>(cellLeft), static_cast<long long>(cellTop), static_cast<long long>(cellRight),
-                 static_cast<long long>(cellBottom), target->width, target->height);
+    platform::DiagWarning(
+        "gdi", "ExtTextOutA: text cell (%lld, %lld)-(%lld, %lld) extends beyond the %dx%d bitmap; clipped",
+        static_cast<long long>(cellLeft), static_cast<long long>(cellTop), static_cast<long long>(cellRight),
+        static_cast<long long>(cellBottom), target->width, target->height);
   }
   if (left >= right || top >= bottom) return TRUE;
 

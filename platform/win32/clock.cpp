@@ -3,8 +3,9 @@
 
 #include <time.h>
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/win32/diagnostics.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ double ClockSpeed() {
     const char* value = std::getenv("KORVASH_CLOCK_SPEED");
     const double parsed = ParseClockSpeed(value);
     if (parsed != 0.0) return parsed;
-    std::fprintf(stderr, "KORVASH_CLOCK_SPEED=%s ignored: give a number from 1 to 100\n", value);
+    DiagWarning("win32", "KORVASH_CLOCK_SPEED=%s ignored: give a number from 1 to 100", value);
     return 1.0;
   }();
   return speed;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -113,6 +114,8 @@ int OpenFile(const char* path, int flags, int mode) {
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   const int fd = OpenFile(path, O_RDONLY);
   if (fd < 0) return false;
+  // The bytes go straight into the buffer, sized by the file's length; a file
+  // that turns out longer (or has no length, like a pipe) grows it as it reads.
   std::vector<uint8_t> data;
   struct stat st;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) {
@@ -120,24 +123,36 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes)
       ::close(fd);
       return false;
     }
-    data.reserve(static_cast<size_t>(st.st_size));
+    data.resize(static_cast<size_t>(st.st_size));
   }
-  uint8_t chunk[65536];
+  size_t filled = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (filled == data.size()) {
+      if (data.size() >= maxBytes) {
+        // Full up to the limit: one more byte would be too many.
+        uint8_t extra;
+        ssize_t n;
+        do n = ::read(fd, &extra, 1);
+        while (n < 0 && errno == EINTR);
+        ::close(fd);
+        if (n != 0) return false;
+        break;
+      }
+      data.resize(std::min(maxBytes, std::max<size_t>(data.size() * 2, 65536)));
+    }
+    const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       return false;
     }
-    if (n == 0) break;
-    if (data.size() + static_cast<size_t>(n) > maxBytes) {
+    if (n == 0) {
       ::close(fd);
-      return false;
+      break;
     }
-    data.insert(data.end(), chunk, chunk + n);
+    filled += static_cast<size_t>(n);
   }
-  ::close(fd);
+  data.resize(filled);
   out = std::move(data);
   return true;
 }

@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/paths.h"
 
 namespace platform {
@@ -191,7 +191,7 @@ const ResourceScript& ProgramResources() {
     ResourceScript parsed;
     const std::string folder = ResourceFolder();
     if (folder.empty()) {
-      std::fprintf(stderr, "resources: no folder \"resources\" with %s beside the program\n", kResourceScriptName);
+      DiagWarning("win32", "resources: no folder \"resources\" with %s beside the program", kResourceScriptName);
       return parsed;
     }
     std::vector<uint8_t> bytes;
@@ -199,7 +199,7 @@ const ResourceScript& ProgramResources() {
     std::string error;
     if (!ReadWholeFile(path.c_str(), bytes, 1 << 20) ||
         !ParseResourceScript(std::string(bytes.begin(), bytes.end()), &parsed, &error)) {
-      std::fprintf(stderr, "resources: %s: %s\n", path.c_str(), error.empty() ? "cannot be read" : error.c_str());
+      DiagWarning("win32", "resources: %s: %s", path.c_str(), error.empty() ? "cannot be read" : error.c_str());
       return ResourceScript{};
     }
     return parsed;
@@ -228,7 +228,7 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   const std::string path = platform::ResourceFolder() + "/" + entry->second;
   SDL_Surface* surface = SDL_LoadBMP(path.c_str());
   if (surface == nullptr) {
-    std::fprintf(stderr, "resources: icon %s: %s\n", path.c_str(), SDL_GetError());
+    platform::DiagWarning("win32", "resources: icon %s: %s", path.c_str(), SDL_GetError());
     return nullptr;
   }
   auto record = std::make_unique<platform::IconRecord>(platform::IconRecord{surface});

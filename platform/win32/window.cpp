@@ -3,13 +3,13 @@
 
 #include <strings.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/cursor.h"
 #include "platform/win32/cursor_art.h"
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_bridge.h"
 #include "platform/win32/window_state.h"
@@ -216,7 +216,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   const WindowClass* wc = FindClass(className);
   if (!wc) return nullptr;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    std::fprintf(stderr, "CreateWindowExA: the video subsystem is not started\n");
+    platform::DiagError("win32", "CreateWindowExA: the video subsystem is not started");
     return nullptr;
   }
   if (width < 1) width = 1;
@@ -227,7 +227,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   if (!(style & WS_VISIBLE)) flags |= SDL_WINDOW_HIDDEN;
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
   if (!sdl) {
-    std::fprintf(stderr, "CreateWindowExA: %s\n", SDL_GetError());
+    platform::DiagError("win32", "CreateWindowExA: %s", SDL_GetError());
     return nullptr;
   }
   SDL_StopTextInput();
@@ -407,7 +407,7 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, int modeWidth, int modeHeig
   const int oldHeight = ClientHeight(*w);
   if (fullscreen) {
     if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      std::fprintf(stderr, "SetWindowFullscreen: %s\n", SDL_GetError());
+      DiagError("win32", "SetWindowFullscreen: %s", SDL_GetError());
       return false;
     }
     w->fullscreen = true;
@@ -415,7 +415,7 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen, int modeWidth, int modeHeig
     w->modeHeight = modeHeight;
   } else if (w->fullscreen) {
     if (SDL_SetWindowFullscreen(w->sdl, 0) != 0) {
-      std::fprintf(stderr, "SetWindowFullscreen: %s\n", SDL_GetError());
+      DiagError("win32", "SetWindowFullscreen: %s", SDL_GetError());
       return false;
     }
     w->fullscreen = false;

@@ -12,7 +12,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showC
 
 namespace platform {
 
-// Sets the SDL hints, starts SDL's video and sets the OpenGL attributes
+// Keeps memory the process frees for its own reuse (see start_video.cpp),
+// sets the SDL hints, starts SDL's video and sets the OpenGL attributes
 // every window must be made with (3.3 core, double buffered, no depth, no
 // alpha). main calls it before WinMain; tests that open windows call it
 // first too. Returns false, with a message on standard error, on failure.

@@ -4,16 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <new>
 
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/paths.h"
 #include "platform/xfile/xfile_document.h"
 
 namespace platform::xfile {
 
 void ReportFailure(const char* fileName, const ParseError& error) {
-  std::fprintf(stderr, "xfile: %s: %s\n", fileName ? fileName : "(templates)", error.message.c_str());
+  platform::DiagError("xfile", "%s: %s", fileName ? fileName : "(templates)", error.message.c_str());
 }
 
 namespace {

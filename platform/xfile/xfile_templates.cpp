@@ -1,6 +1,5 @@
 // The standard .x templates of the layer, as a text template stream, and their parsed set.
-#include <cstdio>
-
+#include "platform/win32/diagnostics.h"
 #include "platform/xfile/xfile_document.h"
 
 namespace platform {
@@ -316,7 +315,7 @@ const TemplateSet& StandardTemplates() {
     TemplateSet s;
     ParseError error;
     if (!ParseTemplates(reinterpret_cast<const uint8_t*>(kStandardXTemplates), kStandardXTemplatesSize, s, error))
-      std::fprintf(stderr, "xfile: standard templates: %s\n", error.message.c_str());
+      platform::DiagError("xfile", "standard templates: %s", error.message.c_str());
     return s;
   }();
   return set;

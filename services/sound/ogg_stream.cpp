@@ -2,9 +2,9 @@
 #include "services/sound/ogg_stream.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/win32/diagnostics.h"
 #include "services/sound/sound_sources.h"
 #include "services/sound/ysound.h"
 #include "services/yfile.h"
@@ -70,7 +70,7 @@ bool YOggStream::Rewind() {
 bool YOggStream::Open(const char* path) {
   file = std::make_unique<YFile>();
   if (!file->Open(path, 0)) {
-    std::fprintf(stderr, "Sound: cannot open the music file \"%s\"\n", path ? path : "");
+    platform::DiagWarning("services", "cannot open the music file \"%s\"", path ? path : "");
     file.reset();
     return false;
   }
@@ -79,16 +79,16 @@ bool YOggStream::Open(const char* path) {
   if (lastError != 0) {
     // libvorbisfile has released what it made.
     openFailed = true;
-    std::fprintf(stderr, "Sound: \"%s\" is not an Ogg Vorbis file libvorbisfile can decode (error %d)\n", path,
-                 lastError);
+    platform::DiagWarning("services", "\"%s\" is not an Ogg Vorbis file libvorbisfile can decode (error %d)", path,
+                          lastError);
     return false;
   }
   decoderOpen_ = true;
   int channels = 0, bits = 0, rate = 0;
   GetFormat(&channels, &bits, &rate);
   if (!IsPlayablePcmFormat(channels, bits, rate)) {
-    std::fprintf(stderr, "Sound: \"%s\" has a format that cannot be played (%d channels, %d Hz)\n", path, channels,
-                 rate);
+    platform::DiagWarning("services", "\"%s\" has a format that cannot be played (%d channels, %d Hz)", path, channels,
+                          rate);
     return false;
   }
   return true;

@@ -1,9 +1,9 @@
 // Headerless PCM and canonical WAV music streams over YFile, and the factories that wrap them in stream sources.
 #include "services/sound/sound_streams.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "platform/win32/diagnostics.h"
 #include "services/sound/sound_sources.h"
 #include "services/sound/ysound.h"
 #include "services/yfile.h"
@@ -73,7 +73,7 @@ bool YPcmStream::Rewind() {
 bool YPcmStream::Open(const char* path) {
   file = std::make_unique<YFile>();
   if (!file->Open(path, 0)) {
-    std::fprintf(stderr, "Sound: cannot open the music file \"%s\"\n", path ? path : "");
+    platform::DiagWarning("services", "cannot open the music file \"%s\"", path ? path : "");
     file.reset();
     return false;
   }
@@ -88,12 +88,12 @@ bool YWavStream::Open(const char* path) {
   uint8_t header[kWavHeaderBytes];
   WavFormat format;
   if (file->Read(header, sizeof header) != sizeof header || !ParseWavHeader(header, sizeof header, &format)) {
-    std::fprintf(stderr, "Sound: \"%s\" is not a canonical PCM WAV file\n", path);
+    platform::DiagWarning("services", "\"%s\" is not a canonical PCM WAV file", path);
     return false;
   }
   if (!IsPlayablePcmFormat(format.channels, format.bits, format.rate)) {
-    std::fprintf(stderr, "Sound: \"%s\" has a format that cannot be played (%d channels, %d bits, %d Hz)\n", path,
-                 format.channels, format.bits, format.rate);
+    platform::DiagWarning("services", "\"%s\" has a format that cannot be played (%d channels, %d bits, %d Hz)", path,
+                          format.channels, format.bits, format.rate);
     return false;
   }
   channels = format.channels;

@@ -16,7 +16,7 @@
 #include "assets/resource_path.h"
 #include "assets/texture_cache.h"
 #include "assets/xmesh.h"
-#include "tests/datacheck/data_folder.h"
+#include "tests/support/data_folder.h"
 #include "tests/datacheck/model_census.h"
 #include "tests/support/memory_device.h"
 
@@ -78,10 +78,10 @@ bool NearMatrix(const D3DXMATRIX& a, const D3DXMATRIX& b, float tolerance) {
 class GameModels : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string data = datacheck::DataFolder();
-    if (data.empty()) GTEST_SKIP() << datacheck::kNoDataMessage;
+    const std::string data = test_support::DataFolder();
+    if (data.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     // The game opens ".\Meshes\name.x" and its textures from its data folder.
-    folder_ = std::make_unique<datacheck::WorkingDirectory>(data);
+    folder_ = std::make_unique<test_support::WorkingDirectory>(data);
     ASSERT_TRUE(folder_->ok());
     device_ = new test_support::MemoryDevice();
   }
@@ -98,7 +98,7 @@ class GameModels : public ::testing::Test {
 
   void CheckAnimatedModel(const std::string& file);
 
-  std::unique_ptr<datacheck::WorkingDirectory> folder_;
+  std::unique_ptr<test_support::WorkingDirectory> folder_;
   test_support::MemoryDevice* device_ = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "services/sound/ogg_stream.h"
-#include "tests/datacheck/data_folder.h"
+#include "tests/support/data_folder.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ double Rms(const std::vector<int16_t>& pcm, size_t from, size_t count) {
 }
 
 TEST(Music, DecodesThroughTheGamesOggStreamAndLoopsWithoutAClick) {
-  const std::string data = datacheck::DataFolder();
-  if (data.empty()) GTEST_SKIP() << datacheck::kNoDataMessage;
+  const std::string data = test_support::DataFolder();
+  if (data.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
   YOggStream stream;
   ASSERT_TRUE(stream.Open((data + "/music.ogg").c_str()));
   int channels = 0, bits = 0, rate = 0;

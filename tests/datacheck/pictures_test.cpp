@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/d3dx/texture_loader.h"
-#include "tests/datacheck/data_folder.h"
+#include "tests/support/data_folder.h"
 #include "tests/platform/d3d8/device_fixture.h"
 
 namespace {
@@ -107,8 +107,8 @@ bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 class GamePictureFiles : public d3d8_test::DeviceTest {
  protected:
   void SetUp() override {
-    data_ = datacheck::DataFolder();
-    if (data_.empty()) GTEST_SKIP() << datacheck::kNoDataMessage;
+    data_ = test_support::DataFolder();
+    if (data_.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     DeviceTest::SetUp();
     ASSERT_EQ(CreateDevice(640, 480), D3D_OK);
   }

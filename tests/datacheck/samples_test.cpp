@@ -18,7 +18,7 @@
 #include "services/sound/sample_archive.h"
 #include "services/sound/sound_facade.h"
 #include "services/sound/ysound.h"
-#include "tests/datacheck/data_folder.h"
+#include "tests/support/data_folder.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ long ExpectedDeviceFrames(const Bytes& hdr, const Bytes& rus, const std::string&
 class ArchiveSamples : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = datacheck::DataFolder();
-    if (data_.empty()) GTEST_SKIP() << datacheck::kNoDataMessage;
+    data_ = test_support::DataFolder();
+    if (data_.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     // A settings file of the test's own whose path points at the folder's archive, so a player's changed
     // options cannot change what is checked.
     char pattern[] = "/tmp/korvash-datacheck-XXXXXX";

@@ -1,26 +1,18 @@
 // The generated-data-folder fixture.
 #include "tests/support/game_data_folder.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 namespace test_support {
 
 void GameDataFolderTest::SetUp() {
-  const char* dir = std::getenv("KORVASH_DATA_DIR");
-  if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Meshes"))
-    GTEST_SKIP() << "no generated data folder";
-  previous_ = std::filesystem::current_path().string();
-  ASSERT_EQ(chdir(dir), 0);
+  const std::string& dir = DataFolder();
+  if (dir.empty()) GTEST_SKIP() << kNoDataMessage;
+  folder_ = std::make_unique<WorkingDirectory>(dir);
+  ASSERT_TRUE(folder_->ok()) << dir;
 }
 
 void GameDataFolderTest::TearDown() {
   device->Release();
-  if (!previous_.empty()) {
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-  }
+  folder_.reset();
 }
 
 }  // namespace test_support

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "tools/datagen/ground.h"
 #include "tools/datagen/models_internal.h"
 #include "tools/datagen/route.h"
 #include "tools/datagen/terrain.h"
@@ -67,67 +68,6 @@ Mesh ArchBridge() {
     for (float side : {-1.0f, 1.0f})  // parapets
         m.AddBox({side * 2.6f - 0.25f, kBedY, z0 - 1}, {side * 2.6f + 0.25f, kBedY + 0.8f, z1 + 1}, Identity(), stone, {},
                  0.25f);
-    return m;
-}
-
-std::vector<float> Axis(const std::vector<std::pair<float, float>>& bands, float half) {
-    // bands: (limit, step) from the centre outward; symmetric about 0.
-    std::vector<float> pos{0};
-    float v = 0;
-    for (auto [limit, step] : bands)
-        while (v + step <= limit + 1e-3f) {
-            v += step;
-            pos.push_back(v);
-        }
-    if (v < half) pos.push_back(half);
-    std::vector<float> all;
-    for (auto it = pos.rbegin(); it != pos.rend(); ++it) all.push_back(-*it);
-    for (size_t i = 1; i < pos.size(); ++i) all.push_back(pos[i]);
-    return all;
-}
-
-Mesh Ground() {
-    Mesh m;
-    std::vector<float> xs = Axis({{6, 1.5f}, {42, 3}, {90, 6}, {210, 15}, {450, 40}}, 450);
-    std::vector<float> zs;
-    for (float z = -450; z < -400; z += 25) zs.push_back(z);
-    for (float z = -400; z <= 320; z += 3) zs.push_back(z);
-    for (float z = 345; z < 450; z += 25) zs.push_back(z);
-    zs.push_back(450);
-    const size_t nx = xs.size(), nz = zs.size();
-    std::vector<float> h(nx * nz);
-    for (size_t j = 0; j < nz; ++j)
-        for (size_t i = 0; i < nx; ++i) h[j * nx + i] = terrain::Height(xs[i], zs[j]);
-    for (size_t j = 0; j < nz; ++j)
-        for (size_t i = 0; i < nx; ++i) {
-            size_t i0 = i ? i - 1 : i, i1 = i + 1 < nx ? i + 1 : i, j0 = j ? j - 1 : j, j1 = j + 1 < nz ? j + 1 : j;
-            float dhx = (h[j * nx + i1] - h[j * nx + i0]) / (xs[i1] - xs[i0]);
-            float dhz = (h[j1 * nx + i] - h[j0 * nx + i]) / (zs[j1] - zs[j0]);
-            m.AddVertex({xs[i], h[j * nx + i], zs[j]}, {-dhx, 1, -dhz}, xs[i] / 4, zs[j] / 4);
-        }
-    int grass = m.MaterialIndex(Tex("trava.tga")), rock = m.MaterialIndex(Tex("kamen.tga")),
-        sand = m.MaterialIndex(Tex("pesok.tga")), ballast = m.MaterialIndex(Tex("put.tga", 0.7f));
-    for (size_t j = 0; j + 1 < nz; ++j)
-        for (size_t i = 0; i + 1 < nx; ++i) {
-            uint32_t p00 = static_cast<uint32_t>(j * nx + i), p10 = p00 + 1, p01 = p00 + static_cast<uint32_t>(nx),
-                     p11 = p01 + 1;
-            float cx = (xs[i] + xs[i + 1]) / 2, cz = (zs[j] + zs[j + 1]) / 2;
-            float hs[4] = {h[p00], h[p10], h[p01], h[p11]};
-            float hmax = *std::max_element(hs, hs + 4), hmin = *std::min_element(hs, hs + 4);
-            float slope = (hmax - hmin) / std::max(xs[i + 1] - xs[i], zs[j + 1] - zs[j]);
-            float d, w;
-            terrain::NearestRiver(cx, cz, d, w);
-            float dp = std::hypot(cx - terrain::kPoolX, cz - terrain::kPoolZ);
-            int mat = grass;
-            if (std::fabs(cx) < 3 && std::fabs(hmax - kBedY) < 0.05f && std::fabs(hmin - kBedY) < 0.05f)
-                mat = ballast;
-            else if ((d < 4.5f && hmin < w + 0.6f) || dp < terrain::kPoolR + 0.8f)
-                mat = sand;
-            else if (slope > 0.9f || terrain::InQuarry(cx, cz))
-                mat = rock;
-            m.AddTriangle(p00, p01, p11, mat);
-            m.AddTriangle(p00, p11, p10, mat);
-        }
     return m;
 }
 

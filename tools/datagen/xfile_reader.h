@@ -1,4 +1,4 @@
-// Reads back the text .x files the generator writes (frames, meshes, materials, animations), for checks and previews.
+// An independent reader of the generator's text .x files, used only by the generator's tests to check the writer.
 #pragma once
 
 #include <array>

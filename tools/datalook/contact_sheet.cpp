@@ -99,4 +99,26 @@ int WriteContactSheet(IDirect3DDevice8* device, const std::string& png, const st
   return failed;
 }
 
+bool WritePicture(IDirect3DDevice8* device, const std::string& picture, const std::string& png) {
+  int w = 0, h = 0;
+  const std::vector<DWORD> texels = LoadTexels(device, picture, &w, &h);
+  if (texels.empty()) {
+    std::fprintf(stderr, "datalook: %s did not load\n", picture.c_str());
+    return false;
+  }
+  std::vector<uint8_t> rgba(texels.size() * 4);
+  for (size_t i = 0; i < texels.size(); ++i) {
+    const DWORD t = texels[i];
+    rgba[i * 4] = static_cast<uint8_t>(t >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(t >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(t);
+    rgba[i * 4 + 3] = static_cast<uint8_t>(t >> 24);
+  }
+  if (!WritePngWithAlpha(png, w, h, rgba)) {
+    std::fprintf(stderr, "datalook: cannot write %s\n", png.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace datalook

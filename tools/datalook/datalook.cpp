@@ -1,5 +1,6 @@
 // korvash-datalook <data-folder> <output-folder>: a contact sheet of every picture and screenshots of the
-// models, all loaded and drawn by the game's own loaders and renderer in a window, for checking data by eye.
+// models, all loaded and drawn by the game's own loaders and renderer in a window, for checking data by eye;
+// korvash-datalook <picture.tga|.bmp> <out.png>: one picture as the game's texture loader reads it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,11 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 768;
 
+bool IsPicture(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  return ext == ".tga" || ext == ".bmp";
+}
+
 LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -26,20 +32,35 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: korvash-datalook <data-folder> <output-folder>\n");
+    std::fprintf(stderr,
+                 "usage: korvash-datalook <data-folder> <output-folder>\n"
+                 "       korvash-datalook <picture.tga|.bmp> <out.png>\n");
     return 2;
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(std::filesystem::path(argv[1]) / "Meshes", ec)) {
-    std::fprintf(stderr, "korvash-datalook: %s is not a generated data folder\n", argv[1]);
+  const bool onePicture = IsPicture(argv[1]);
+  // Paths are made absolute before the data folder becomes the working directory, as the game's loaders want.
+  const std::filesystem::path in = std::filesystem::absolute(argv[1], ec);
+  const std::filesystem::path out = ec ? std::filesystem::path() : std::filesystem::absolute(argv[2], ec);
+  if (ec) {
+    std::fprintf(stderr, "korvash-datalook: cannot resolve %s or %s\n", argv[1], argv[2]);
     return 1;
   }
-  // The output path is fixed before the data folder becomes the working directory, as the game's loaders want.
-  const std::filesystem::path out = std::filesystem::absolute(argv[2], ec);
-  if (!ec) std::filesystem::create_directories(out, ec);
-  if (ec || chdir(argv[1]) != 0) {
-    std::fprintf(stderr, "korvash-datalook: cannot write into %s or enter %s\n", argv[2], argv[1]);
-    return 1;
+  if (onePicture) {
+    if (!std::filesystem::is_regular_file(in, ec)) {
+      std::fprintf(stderr, "korvash-datalook: %s is not a picture file\n", argv[1]);
+      return 1;
+    }
+  } else {
+    if (!std::filesystem::is_directory(in / "Meshes", ec)) {
+      std::fprintf(stderr, "korvash-datalook: %s is not a generated data folder\n", argv[1]);
+      return 1;
+    }
+    std::filesystem::create_directories(out, ec);
+    if (ec || chdir(in.c_str()) != 0) {
+      std::fprintf(stderr, "korvash-datalook: cannot write into %s or enter %s\n", argv[2], argv[1]);
+      return 1;
+    }
   }
   if (!platform::StartVideo()) return 1;
   WNDCLASSA wc{};
@@ -68,6 +89,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvash-datalook: no Direct3D device\n");
     d3d->Release();
     return 1;
+  }
+  if (onePicture) {
+    const bool written = datalook::WritePicture(device, in.string(), out.string());
+    device->Release();
+    d3d->Release();
+    DestroyWindow(window);
+    return written ? 0 : 1;
   }
   const int badPictures =
       datalook::WriteContactSheet(device, (out / "contact_sheet.png").string(), (out / "contact_sheet.txt").string());

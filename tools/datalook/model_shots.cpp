@@ -207,10 +207,10 @@ bool RouteView(Renderer& r, Models& m, float ticks, float aircraftTicks, const s
   return r.End(path);
 }
 
-// A view from a free eye in file coordinates.
+// A view from a free eye in file coordinates, in fog as the game draws or, for views from afar, without.
 bool FreeView(Renderer& r, Models& m, D3DXVECTOR3 eye, D3DXVECTOR3 at, float routeTicks, float sceneryTicks,
-              const std::string& path) {
-  r.Begin(true);
+              const std::string& path, bool fog = true) {
+  r.Begin(fog);
   r.LookAt(Mirrored(eye), Mirrored(at), {0, -1, 0});
   DrawWorld(r, m, routeTicks, sceneryTicks);
   return r.End(path);
@@ -293,6 +293,10 @@ int WriteModelShots(IDirect3DDevice8* device, int width, int height, const std::
                       0, folder + "/train_on_bridge.png");
   // The locomotive and first van side on, in the meadow.
   failed += !FreeView(r, m, {-15, 403, 199}, {0, 401.5f, 201.5f}, 20.0f * kTicksPerUnit, 0, folder + "/locomotive.png");
+  // The locomotive from ahead, coming off the meadow.
+  failed += !FreeView(r, m, {-5, 402.5f, 160}, {0, 401.5f, 185}, 40000, 0, folder + "/locomotive_front.png");
+  // The whole valley from the air, without fog.
+  failed += !FreeView(r, m, {-120, 520, 330}, {0, 400, 60}, 150000, 0, folder + "/valley_from_above.png", false);
   // The waterfall from the track by the pool, at two moments of its flow.
   failed += !FreeView(r, m, {-3, 405, 62}, {11, 402, 37}, 0, 0, folder + "/waterfall_a.png");
   failed += !FreeView(r, m, {-3, 405, 62}, {11, 402, 37}, 0, 4800, folder + "/waterfall_b.png");

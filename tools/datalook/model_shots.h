@@ -8,9 +8,10 @@
 namespace datalook {
 
 // Loads the models from the working directory (the data folder) and writes one PNG per view into `folder`:
-// views along the route from the train's camera with the train, gun and scenery, the locomotive side on, the
-// train on the first bridge, the waterfall, the aircraft passing, and the targets' poses. The number of views that could not be
-// made (a model that failed to load, an output that could not be written).
+// views along the route from the train's camera with the train, gun and scenery, the locomotive side on and from
+// ahead, the train on the first bridge, the whole valley from the air, the waterfall, the aircraft passing, and the
+// targets' poses. The number of views that could not be made (a model that failed to load, an output that could
+// not be written).
 int WriteModelShots(IDirect3DDevice8* device, int width, int height, const std::string& folder);
 
 }  // namespace datalook

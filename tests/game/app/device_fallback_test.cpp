@@ -20,6 +20,7 @@
 #include "platform/win32/window_bridge.h"
 #include "platform/win32/winmain.h"
 #include "services/ini_settings.h"
+#include "tests/support/data_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -136,8 +137,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(DeviceFallBackTest, AFailedReturnFromFullscreenAfterTheStartEndsWithABoxAndSavedScores) {
-  const char* data = std::getenv("KORVASH_DATA_DIR");
-  if (data == nullptr || ReadFile(std::string(data) + "/rus").empty()) GTEST_SKIP() << "no generated data folder";
+  const std::string& data = test_support::DataFolder();
+  if (data.empty() || ReadFile(data + "/rus").empty()) GTEST_SKIP() << test_support::kNoDataMessage;
   const test_support::TempFolder scratch("korvash_fallback");
   const std::string folder = scratch / "data";
   ASSERT_EQ(std::system(("cp -r '" + std::string(data) + "' '" + folder + "'").c_str()), 0);

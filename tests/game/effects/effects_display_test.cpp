@@ -18,6 +18,7 @@
 #include "game/screens/score_display.h"
 #include "game/smoke_emitter.h"
 #include "tests/platform/d3d8/device_fixture.h"
+#include "tests/support/data_folder.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ class EffectsOnScreen : public d3d8_test::DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    const char* dir = std::getenv("KORVASH_DATA_DIR");
-    if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Textures")) {
-      GTEST_SKIP() << "no generated data folder";
+    const std::string& dir = test_support::DataFolder();
+    if (dir.empty()) {
+      GTEST_SKIP() << test_support::kNoDataMessage;
     }
     previous_ = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
   }
   void TearDown() override {
     TextureCache::Instance().ReleaseAll();

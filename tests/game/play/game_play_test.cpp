@@ -22,6 +22,7 @@
 
 #include "tests/game/play/audio_match.h"
 #include "tests/game/play/screen.h"
+#include "tests/support/data_folder.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -123,8 +124,8 @@ class GameProcess {
 class GamePlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* data = std::getenv("KORVASH_DATA_DIR");
-    if (data == nullptr || FileSize(std::string(data) + "/rus") == 0) GTEST_SKIP() << "no generated data folder";
+    const std::string& data = test_support::DataFolder();
+    if (data.empty() || FileSize(data + "/rus") == 0) GTEST_SKIP() << test_support::kNoDataMessage;
     scratch_ = std::make_unique<test_support::TempFolder>("korvash_play");
     root_ = scratch_->str();
     folder_ = root_ + "/data";

@@ -17,6 +17,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/winmain.h"
 #include "tests/game/scene/ride.h"
+#include "tests/support/data_folder.h"
 #include "tools/datalook/png_writer.h"
 
 namespace scene_test {
@@ -35,8 +36,8 @@ DWORD FloatBits(float f) {
 class RideOnScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* dir = std::getenv("KORVASH_DATA_DIR");
-    if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Meshes")) return;
+    const std::string& dir = test_support::DataFolder();
+    if (dir.empty()) return;
     previous = std::filesystem::current_path().string();
     ASSERT_TRUE(platform::StartVideo());
     WNDCLASSA wc{};
@@ -59,7 +60,7 @@ class RideOnScreen : public ::testing::Test {
     params.EnableAutoDepthStencil = TRUE;
     params.AutoDepthStencilFormat = D3DFMT_D16;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &params, &device), D3D_OK);
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     MachineGun::Instance()->Load(device);
     MachineGun::Instance()->RestoreDeviceResources(device);
     scene = new Scene();
@@ -79,7 +80,7 @@ class RideOnScreen : public ::testing::Test {
     if (!previous.empty() && chdir(previous.c_str()) != 0) std::abort();
   }
   void SetUp() override {
-    if (!scene) GTEST_SKIP() << "no generated data folder";
+    if (!scene) GTEST_SKIP() << test_support::kNoDataMessage;
   }
 
   // The lights, material, texture stages, fog and projection the game application sets on its device.

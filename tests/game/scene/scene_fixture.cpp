@@ -11,6 +11,7 @@
 #include "services/ini_settings.h"
 #include "services/sound/sound_facade.h"
 #include "tests/services/test_support.h"
+#include "tests/support/data_folder.h"
 
 namespace scene_test {
 
@@ -31,10 +32,10 @@ AnimatedModel* gunModel = nullptr;
 }  // namespace
 
 void LoadedScene::SetUpTestSuite() {
-  const char* dir = std::getenv("KORVASH_DATA_DIR");
-  if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Meshes")) return;
+  const std::string& dir = test_support::DataFolder();
+  if (dir.empty()) return;
   previous = std::filesystem::current_path().string();
-  if (chdir(dir) != 0) return;
+  if (chdir(dir.c_str()) != 0) return;
   device = ProcessDevice();
   MachineGun* gun = MachineGun::Instance();
   if (!gun->model) {
@@ -59,7 +60,7 @@ void LoadedScene::TearDownTestSuite() {
 }
 
 void LoadedScene::SetUp() {
-  if (!scene) GTEST_SKIP() << "no generated data folder";
+  if (!scene) GTEST_SKIP() << test_support::kNoDataMessage;
   MachineGun* gun = MachineGun::Instance();
   gun->model = gunModel;
   gun->shots.clear();

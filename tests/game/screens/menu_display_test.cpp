@@ -17,6 +17,7 @@
 #include "services/ini_settings.h"
 #include "tests/game/screens/screens_test_support.h"
 #include "tests/game/screens/test_world.h"
+#include "tests/support/data_folder.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ class MenuOnScreen : public screens_test::ScratchFolderTest, public ::testing::W
   }
 
   void SetUp() override {
-    const char* data = std::getenv("KORVASH_DATA_DIR");
-    if (!data || !std::filesystem::is_directory(std::filesystem::path(data) / "Textures"))
-      GTEST_SKIP() << "no generated data folder";
+    const std::string& data = test_support::DataFolder();
+    if (data.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     ScratchFolderTest::SetUp();
     // The game's pictures, with a score table and settings of this test's own.
     std::filesystem::create_directory_symlink(std::filesystem::path(data) / "Textures", root_ / "Textures");

@@ -259,7 +259,8 @@ TEST_F(TopScoresTest, AScoreFileThatCannotBeReadIsNeverOverwritten) {
   table.AddScore(99);
   testing::internal::CaptureStderr();
   table.Save();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "score.top exists but cannot be read; not overwritten\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "korvash: game: warning: score.top exists but cannot be read; not overwritten\n");
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "score.top"));
   EXPECT_EQ(Entries(), std::vector<std::string>{"score.top"});
 }

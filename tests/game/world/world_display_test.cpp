@@ -16,6 +16,7 @@
 #include "game/game_world.h"
 #include "game/machine_gun.h"
 #include "tests/platform/d3d8/device_fixture.h"
+#include "tests/support/data_folder.h"
 
 namespace {
 
@@ -36,12 +37,11 @@ DWORD FloatBits(float f) {
 class WorldOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* dir = std::getenv("KORVASH_DATA_DIR");
-    if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Meshes"))
-      GTEST_SKIP() << "no generated data folder";
+    const std::string& dir = test_support::DataFolder();
+    if (dir.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     ASSERT_NE(d3d8_test::TestWindow(), nullptr);
     previous_ = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
     D3DPRESENT_PARAMETERS p{};

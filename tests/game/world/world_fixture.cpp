@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/data_folder.h"
+
 namespace world_test {
 
 using test_support::MemoryDevice;
@@ -19,9 +21,8 @@ bool haveData = false;
 
 void WorldTest::SetUpTestSuite() {
   if (world) return;
-  const char* dir = std::getenv("KORVASH_DATA_DIR");
-  if (!dir || !std::filesystem::is_directory(std::filesystem::path(dir) / "Meshes")) return;
-  if (chdir(dir) != 0) return;
+  const std::string& dir = test_support::DataFolder();
+  if (dir.empty() || chdir(dir.c_str()) != 0) return;
   haveData = true;
   device = new MemoryDevice();
   world = GameWorld::Instance();
@@ -30,7 +31,7 @@ void WorldTest::SetUpTestSuite() {
 }
 
 void WorldTest::SetUp() {
-  if (!haveData) GTEST_SKIP() << "no generated data folder";
+  if (!haveData) GTEST_SKIP() << test_support::kNoDataMessage;
   device->calls.clear();
 }
 

@@ -128,5 +128,41 @@ TEST_F(Programs, EachCombinationIsBuiltOnceAndKept) {
   EXPECT_TRUE(ColorNear(Pixel(12, 8), 0xffffffff));
 }
 
+// Stage settings that differ only in where an argument reads from must each
+// get their own program, whichever of them is drawn first.
+TEST_F(Programs, ArgumentSourcesKeepTheirOwnPrograms) {
+  ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
+  IDirect3DTexture8* red = MakeTexture(1, 1, {0xffff0000});
+  ASSERT_NE(red, nullptr);
+  device_->SetTexture(0, red);
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  struct Case {
+    const char* name;
+    DWORD op, arg1, arg2, expected;  // drawn over a green vertex colour
+  };
+  const Case cases[] = {
+      {"texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xffff0000},
+      {"diffuse", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, 0xff00ff00},
+      {"complemented texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0xff00ffff},
+      {"complemented diffuse", D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTA_TEXTURE, 0xffff00ff},
+      {"texture plus diffuse", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xffffff00},
+      {"diffuse plus diffuse", D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_DIFFUSE, 0xff00ff00},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      device_->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+      DrawRect(0, 0, 16, 16, 0xff00ff00);
+      EXPECT_TRUE(ColorNear(Pixel(8, 8), c.expected)) << c.name << " in round " << round;
+    }
+  }
+  device_->SetTexture(0, nullptr);
+  red->Release();
+}
+
 }  // namespace
 }  // namespace d3d8_test

@@ -251,6 +251,50 @@ TEST_F(TextureLoading, BuildsAFullMipChainAndKeepsTheFilesOwnLevels) {
   texture->Release();
 }
 
+TEST_F(TextureLoading, MipLevelsAverageTwoByTwoRoundedAndRepeatOddEdges) {
+  // Each channel of a texel from one value v: B = v, G = 255 - v, R = v / 2, A = 255 - v / 2, so that a
+  // channel mixed up or rounded the other way shows.
+  auto texel = [](unsigned v) {
+    return static_cast<DWORD>(((255 - v / 2) << 24) | ((v / 2) << 16) | ((255 - v) << 8) | v);
+  };
+  auto picture = [&](uint32_t width, uint32_t height, unsigned perX, unsigned perY) {
+    std::vector<DWORD> texels;
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) texels.push_back(texel(perX * x + perY * y));
+    return texels;
+  };
+  struct Case {
+    const char* name;
+    uint32_t width, height;
+    unsigned perX, perY;
+    std::vector<std::vector<DWORD>> levels;  // from level 1 on
+  };
+  const Case cases[] = {
+      // 5 x 3: the last column and row are dropped at 2 x 1; 2 x 1 repeats its only row.
+      {"5 x 3", 5, 3, 10, 61,
+       {{0xee12dc24, 0xe41cc838}, {0xe917d22e}}},
+      // 1 x 5: the only column repeats, the fifth row is dropped.
+      {"1 x 5", 1, 5, 0, 50,
+       {{0xf30de619, 0xc13f827d}, {0xda26b44b}}},
+      // 3 x 3 to one texel: the top-left 2 x 2.
+      {"3 x 3", 3, 3, 20, 40,
+       {{0xf00fe11e}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<DWORD> level0 = picture(c.width, c.height, c.perX, c.perY);
+    const std::string path = Write(std::to_string(c.width) + "x" + std::to_string(c.height) + ".tga",
+                                   Tga(c.width, c.height, 32, level0));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), c.levels.size() + 1);
+    EXPECT_EQ(Texels(texture, 0), level0);
+    for (size_t i = 0; i < c.levels.size(); ++i)
+      EXPECT_EQ(Texels(texture, static_cast<UINT>(i + 1)), c.levels[i]) << "level " << i + 1;
+    texture->Release();
+  }
+}
+
 TEST_F(TextureLoading, RefusesBadFilesAndLeavesNoTexture) {
   Bytes huge = Tga(2, 2, 32, {1, 2, 3, 4});
   Put16(huge, 12, 65535);

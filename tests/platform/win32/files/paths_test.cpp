@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -126,6 +127,21 @@ TEST_F(PathsTest, ReadWholeFileHonoursItsLimit) {
   EXPECT_TRUE(platform::ReadWholeFile("empty.bin", bytes, 10));
   EXPECT_TRUE(bytes.empty());
   EXPECT_FALSE(platform::ReadWholeFile("absent.bin", bytes, 10));
+}
+
+TEST_F(PathsTest, ReadWholeFileKeepsEveryByte) {
+  // Lengths around the sizes the reader grows by, each with bytes that show a
+  // piece lost, doubled or shifted.
+  for (const size_t length : {size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300001}}) {
+    std::string text(length, '\0');
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    Write("pattern.bin", text);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile("PATTERN.BIN", bytes, length)) << length;
+    ASSERT_EQ(bytes.size(), length);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(text.data()))) << length;
+    EXPECT_FALSE(platform::ReadWholeFile("pattern.bin", bytes, length - 1)) << length;
+  }
 }
 
 }  // namespace

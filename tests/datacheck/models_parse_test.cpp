@@ -1,15 +1,14 @@
 // Every .x model of the generated game data parses with the standard templates.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/xfile/dxfile.h"
+#include "tests/support/data_folder.h"
 
 TEST(XFileGameData, EveryModelParses) {
-  const char* root = std::getenv("KORVASH_DATA_DIR");
-  const std::filesystem::path meshes = std::filesystem::path(root ? root : "data") / "Meshes";
-  if (!std::filesystem::is_directory(meshes)) GTEST_SKIP() << "no generated data in " << meshes;
+  if (test_support::DataFolder().empty()) GTEST_SKIP() << test_support::kNoDataMessage;
+  const std::filesystem::path meshes = std::filesystem::path(test_support::DataFolder()) / "Meshes";
   IDirectXFile* file = nullptr;
   ASSERT_EQ(DirectXFileCreate(&file), DXFILE_OK);
   ASSERT_EQ(file->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates), platform::kStandardXTemplatesSize),
