@@ -12,6 +12,7 @@
 
 #include "platform/d3d8/draw_settings.h"
 #include "tests/platform/d3d8/device_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace d3d8_test {
 namespace {
@@ -19,19 +20,11 @@ namespace {
 using platform::d3d8::DrawSetting;
 using platform::d3d8::DrawSettingLog;
 
-class TempFolder {
+// A scratch folder whose path reads as a string.
+class TempFolder : public test_support::TempFolder {
  public:
-  TempFolder() {
-    char pattern[] = "/tmp/draw_settings_testXXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempFolder() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  TempFolder() : test_support::TempFolder("draw_settings_test") {}
+  std::string path() const { return str(); }
 };
 
 std::string ReadAll(const std::string& path) {
