@@ -32,7 +32,8 @@ set(KORVASH_TEST_ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LIBGL_ALWAYS_SOFTWARE=1"
   "SDL_AUDIODRIVER=dummy"
-  "PLATFORM_MESSAGEBOX=stderr")
+  "PLATFORM_MESSAGEBOX=stderr"
+  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
 
 # korvash_set_test_environment(test [DISPLAY] [DATA] [ENV VAR=value ...])
 # Gives a CTest test that environment; DISPLAY adds SDL's X11 driver, DATA

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/gl_context.h"
-#include "platform/d3d8/gl_state.h"
-#include "platform/d3d8/present_rect.h"
-#include "platform/d3d8/resources.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/gl_context.h"
+#include "platform/d3d8/internal/gl_state.h"
+#include "platform/d3d8/internal/present_rect.h"
+#include "platform/d3d8/internal/resources.h"
 #include "platform/d3d8/test_support.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 
 namespace platform::d3d8 {
 namespace {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/resources.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/resources.h"
 
 namespace platform::d3d8 {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/gl_context.h"
 #include "platform/win32/diagnostics.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 
 namespace platform::d3d8 {
 namespace {

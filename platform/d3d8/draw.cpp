@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/gl_context.h"
-#include "platform/d3d8/gl_state.h"
-#include "platform/d3d8/resources.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/gl_context.h"
+#include "platform/d3d8/internal/gl_state.h"
+#include "platform/d3d8/internal/resources.h"
 
 namespace platform::d3d8 {
 namespace {

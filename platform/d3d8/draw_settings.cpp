@@ -13,9 +13,9 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/fvf.h"
-#include "platform/d3d8/resources.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/fvf.h"
+#include "platform/d3d8/internal/resources.h"
 
 namespace platform::d3d8 {
 namespace {

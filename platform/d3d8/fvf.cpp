@@ -1,4 +1,4 @@
-#include "platform/d3d8/fvf.h"
+#include "platform/d3d8/internal/fvf.h"
 
 #include "platform/d3d8/d3d8_types.h"
 

@@ -1,11 +1,11 @@
-#include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/internal/gl_context.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 
-#include "platform/d3d8/gl_state.h"
+#include "platform/d3d8/internal/gl_state.h"
 
 namespace platform::d3d8 {
 namespace {

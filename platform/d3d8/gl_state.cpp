@@ -1,6 +1,6 @@
-#include "platform/d3d8/gl_state.h"
+#include "platform/d3d8/internal/gl_state.h"
 
-#include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/internal/gl_context.h"
 #include "platform/d3d8/test_support.h"
 
 #include <epoxy/gl.h>

@@ -1,4 +1,4 @@
-#include "platform/d3d8/present_rect.h"
+#include "platform/d3d8/internal/present_rect.h"
 
 namespace platform::d3d8 {
 

@@ -1,13 +1,13 @@
-#include "platform/d3d8/resources.h"
+#include "platform/d3d8/internal/resources.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/gl_state.h"
-#include "platform/d3d8/gl_context.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/gl_state.h"
+#include "platform/d3d8/internal/gl_context.h"
 #include "platform/d3d8/test_support.h"
 
 namespace platform::d3d8 {

@@ -1,4 +1,4 @@
-#include "platform/d3d8/shaders.h"
+#include "platform/d3d8/internal/shaders.h"
 
 #include <epoxy/gl.h>
 

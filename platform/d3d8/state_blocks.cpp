@@ -1,6 +1,6 @@
 // State blocks: recording without applying, capture and apply of exactly the recorded settings.
-#include "platform/d3d8/device.h"
-#include "platform/d3d8/resources.h"
+#include "platform/d3d8/internal/device.h"
+#include "platform/d3d8/internal/resources.h"
 
 namespace platform::d3d8 {
 

@@ -1,5 +1,5 @@
 // The layer's ID3DXBuffer.
-#include "platform/d3dx/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
 
 #include <cstring>
 #include <memory>

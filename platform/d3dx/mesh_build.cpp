@@ -1,12 +1,12 @@
 // Building mesh contents from a MeshSource, and packing D3DXMATERIAL buffers.
-#include "platform/d3dx/mesh_build.h"
+#include "platform/d3dx/internal/mesh_build.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <unordered_map>
 
-#include "platform/d3dx/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
 
 namespace platform::d3dx {
 

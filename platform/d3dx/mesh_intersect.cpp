@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3dx/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
 #include "platform/d3dx/mesh_fvf.h"
 #include "platform/d3dx/mesh_object.h"
-#include "platform/d3dx/mesh_ray_triangle.h"
+#include "platform/d3dx/internal/mesh_ray_triangle.h"
 
 namespace platform::d3dx {
 namespace {

@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/d3dx/mesh_buffer.h"
-#include "platform/d3dx/mesh_build.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_build.h"
 
 namespace platform::d3dx {
 namespace {

@@ -3,7 +3,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/d3dx/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
 #include "platform/d3dx/mesh_object.h"
 
 namespace platform::d3dx {

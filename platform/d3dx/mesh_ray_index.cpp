@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3dx/mesh_ray_triangle.h"
+#include "platform/d3dx/internal/mesh_ray_triangle.h"
 
 namespace platform::d3dx {
 namespace {

@@ -1,5 +1,5 @@
 // Reading a Mesh data object and its children into a MeshSource, checking every count and index.
-#include "platform/d3dx/mesh_source.h"
+#include "platform/d3dx/internal/mesh_source.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,14 +3,14 @@
 #include <new>
 #include <vector>
 
-#include "platform/d3dx/mesh_buffer.h"
-#include "platform/d3dx/mesh_build.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_build.h"
 #include "platform/d3dx/mesh_fvf.h"
 #include "platform/d3dx/mesh_object.h"
-#include "platform/d3dx/mesh_source.h"
+#include "platform/d3dx/internal/mesh_source.h"
 #include "platform/d3dx/skin_mesh.h"
-#include "platform/d3dx/skin_mesh_object.h"
-#include "platform/d3dx/skin_mesh_source.h"
+#include "platform/d3dx/internal/skin_mesh_object.h"
+#include "platform/d3dx/internal/skin_mesh_source.h"
 
 namespace platform::d3dx {
 namespace {

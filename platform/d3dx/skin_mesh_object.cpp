@@ -1,11 +1,11 @@
 // The layer's ID3DXSkinMesh and its conversion into a mesh for fixed-function vertex blending.
-#include "platform/d3dx/skin_mesh_object.h"
+#include "platform/d3dx/internal/skin_mesh_object.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "platform/d3dx/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
 #include "platform/d3dx/mesh_fvf.h"
 #include "platform/d3dx/mesh_object.h"
 

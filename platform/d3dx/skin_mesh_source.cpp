@@ -1,5 +1,5 @@
 // Reading the skin of a .x Mesh object: SkinWeights and XSkinMeshHeader.
-#include "platform/d3dx/skin_mesh_source.h"
+#include "platform/d3dx/internal/skin_mesh_source.h"
 
 #include <algorithm>
 #include <cmath>

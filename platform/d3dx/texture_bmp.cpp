@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/internal/texture_decode.h"
 
 namespace platform::d3dx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <csetjmp>
 
-#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/internal/texture_decode.h"
 
 namespace platform::d3dx {
 namespace {

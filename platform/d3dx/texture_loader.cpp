@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/internal/texture_decode.h"
 #include "platform/d3dx/texture_loader.h"
 #include "platform/win32/paths.h"
 

@@ -4,7 +4,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/internal/texture_decode.h"
 
 namespace platform::d3dx {
 namespace {

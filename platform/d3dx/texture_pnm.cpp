@@ -1,5 +1,5 @@
 // PPM (P6) and PGM (P5) reading: binary samples of 8 or 16 bits.
-#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/internal/texture_decode.h"
 
 namespace platform::d3dx {
 namespace {

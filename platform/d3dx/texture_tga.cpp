@@ -1,7 +1,7 @@
 // TGA reading: colour-mapped, true-colour and grey pictures, plain or run-length encoded.
 #include <cstring>
 
-#include "platform/d3dx/texture_decode.h"
+#include "platform/d3dx/internal/texture_decode.h"
 
 namespace platform::d3dx {
 namespace {

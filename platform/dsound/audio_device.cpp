@@ -7,7 +7,7 @@
 
 #include "platform/dsound/voice_mixer.h"
 #include "platform/win32/diagnostics.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 
 namespace platform::audio {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "platform/dsound/audio_device.h"
 #include "platform/dsound/dsound.h"
-#include "platform/dsound/primary_buffer.h"
-#include "platform/dsound/sound_buffer.h"
+#include "platform/dsound/internal/primary_buffer.h"
+#include "platform/dsound/internal/sound_buffer.h"
 
 namespace platform::audio {
 namespace {

@@ -1,8 +1,8 @@
 // The primary buffer: SetFormat records the format, Play and Stop record the state, nothing else is offered.
-#include "platform/dsound/primary_buffer.h"
+#include "platform/dsound/internal/primary_buffer.h"
 
 #include "platform/dsound/audio_device.h"
-#include "platform/dsound/sound_buffer.h"
+#include "platform/dsound/internal/sound_buffer.h"
 
 namespace platform::audio {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/dsound/audio_device.h"
-#include "platform/dsound/primary_buffer.h"
+#include "platform/dsound/internal/primary_buffer.h"
 
 namespace platform::audio {
 namespace {

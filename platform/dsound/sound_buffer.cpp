@@ -1,5 +1,5 @@
 // Secondary buffers: creation checks, play state, cursors, two-part locking through a staging copy, gains, 3-D.
-#include "platform/dsound/sound_buffer.h"
+#include "platform/dsound/internal/sound_buffer.h"
 
 #include <algorithm>
 #include <cmath>

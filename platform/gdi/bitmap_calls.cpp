@@ -6,8 +6,8 @@
 #include <new>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdi_objects.h"
-#include "platform/win32/cursor_art.h"
+#include "platform/gdi/internal/gdi_objects.h"
+#include "platform/win32/internal/cursor_art.h"
 
 using platform::gdi::BitmapObject;
 using platform::gdi::State;

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/internal/gdi_objects.h"
 
 using platform::gdi::BitmapObject;
 using platform::gdi::DcObject;

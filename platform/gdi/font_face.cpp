@@ -1,5 +1,5 @@
 // Font faces over FreeType, chosen through fontconfig: metrics, hinted advances and glyph coverage.
-#include "platform/gdi/font_face.h"
+#include "platform/gdi/internal/font_face.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The GDI handle table and the objects it holds: device contexts, bitmaps and fonts.
-#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/internal/gdi_objects.h"
 
 namespace platform::gdi {
 namespace {

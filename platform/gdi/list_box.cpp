@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/internal/gdi_objects.h"
 #include "platform/win32/diagnostics.h"
 
 using platform::gdi::BitmapObject;

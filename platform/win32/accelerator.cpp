@@ -1,8 +1,8 @@
 // Accelerator tables of the resource script and their translation of key messages.
 #include "platform/win32/accelerator.h"
 
-#include "platform/win32/resources.h"
-#include "platform/win32/window_state.h"
+#include "platform/win32/internal/resources.h"
+#include "platform/win32/internal/window_state.h"
 
 namespace {
 

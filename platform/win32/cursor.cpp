@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "platform/win32/cursor_art.h"
-#include "platform/win32/window_bridge.h"
-#include "platform/win32/window_state.h"
+#include "platform/win32/internal/cursor_art.h"
+#include "platform/win32/internal/window_bridge.h"
+#include "platform/win32/internal/window_state.h"
 
 namespace platform::detail {
 namespace {

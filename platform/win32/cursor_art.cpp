@@ -1,5 +1,5 @@
 // Draws the standard arrow cursor into monochrome masks: a black-outlined white arrow, hotspot at the tip.
-#include "platform/win32/cursor_art.h"
+#include "platform/win32/internal/cursor_art.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 // Keeps the focus listeners of window_bridge.h and tells them of focus changes.
-#include "platform/win32/focus_listeners.h"
+#include "platform/win32/internal/focus_listeners.h"
 
 #include <vector>
 
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 
 namespace platform {
 namespace {

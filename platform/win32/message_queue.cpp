@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "platform/win32/cursor.h"
-#include "platform/win32/focus_listeners.h"
+#include "platform/win32/internal/focus_listeners.h"
 #include "platform/win32/keys.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_state.h"
+#include "platform/win32/internal/window_state.h"
 
 namespace platform::detail {
 namespace {

@@ -1,10 +1,10 @@
 // Test support: the recording window procedure and SDL input pushed at a window.
-#include "platform/win32/message_recorder.h"
+#include "platform/win32/internal/message_recorder.h"
 
 #include <SDL.h>
 
 #include "platform/win32/accelerator.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 
 namespace platform::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/registry_store.h"
+#include "platform/win32/internal/registry_store.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reading, changing and atomically rewriting the registry's file.
-#include "platform/win32/registry_store.h"
+#include "platform/win32/internal/registry_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,5 +1,5 @@
 // The resource script: finding the program's "resources" folder, parsing the script, loading icons.
-#include "platform/win32/resources.h"
+#include "platform/win32/internal/resources.h"
 
 #include <SDL.h>
 #include <sys/stat.h>

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/win32/cursor.h"
-#include "platform/win32/cursor_art.h"
+#include "platform/win32/internal/cursor_art.h"
 #include "platform/win32/diagnostics.h"
-#include "platform/win32/resources.h"
-#include "platform/win32/window_bridge.h"
-#include "platform/win32/window_state.h"
+#include "platform/win32/internal/resources.h"
+#include "platform/win32/internal/window_bridge.h"
+#include "platform/win32/internal/window_state.h"
 
 namespace platform::detail {
 namespace {

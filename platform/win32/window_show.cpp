@@ -1,6 +1,6 @@
 // Showing, hiding and painting windows: ShowWindow, UpdateWindow, InvalidateRect, IsWindowVisible.
 #include "platform/win32/window.h"
-#include "platform/win32/window_state.h"
+#include "platform/win32/internal/window_state.h"
 
 using platform::detail::Find;
 using platform::detail::WindowRecord;

@@ -8,7 +8,7 @@
 
 #include "platform/win32/diagnostics.h"
 #include "platform/win32/paths.h"
-#include "platform/xfile/xfile_document.h"
+#include "platform/xfile/internal/xfile_document.h"
 
 namespace platform::xfile {
 

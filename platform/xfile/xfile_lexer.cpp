@@ -1,10 +1,10 @@
 // Token readers of the .x reader: text words, numbers, strings and GUIDs; binary token records.
-#include "platform/xfile/xfile_lexer.h"
+#include "platform/xfile/internal/xfile_lexer.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "platform/xfile/xfile_document.h"
+#include "platform/xfile/internal/xfile_document.h"
 
 namespace platform::xfile {
 

@@ -1,7 +1,7 @@
 // The COM objects over a parsed .x document: enumeration, data objects and data references.
 #include <cstring>
 
-#include "platform/xfile/xfile_document.h"
+#include "platform/xfile/internal/xfile_document.h"
 
 namespace platform::xfile {
 

@@ -6,8 +6,8 @@
 
 #include <zlib.h>
 
-#include "platform/xfile/xfile_document.h"
-#include "platform/xfile/xfile_lexer.h"
+#include "platform/xfile/internal/xfile_document.h"
+#include "platform/xfile/internal/xfile_lexer.h"
 
 namespace platform::xfile {
 

@@ -1,6 +1,6 @@
 // The standard .x templates of the layer, as a text template stream, and their parsed set.
 #include "platform/win32/diagnostics.h"
-#include "platform/xfile/xfile_document.h"
+#include "platform/xfile/internal/xfile_document.h"
 
 namespace platform {
 

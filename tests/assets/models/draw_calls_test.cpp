@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets/animated_model.h"
-#include "platform/d3dx/mesh_buffer.h"
+#include "platform/d3dx/internal/mesh_buffer.h"
 #include "platform/d3dx/mesh_object.h"
 #include "platform/d3dx/skin_mesh.h"
 #include "tests/support/memory_device.h"

@@ -7,7 +7,7 @@
 
 #include "framework/d3d_utilities.h"
 #include "platform/gdi/gdi.h"
-#include "platform/win32/cursor_art.h"
+#include "platform/win32/internal/cursor_art.h"
 #include "tests/support/fake_direct3d.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "framework/arc_ball.h"
-#include "platform/win32/message_recorder.h"
+#include "platform/win32/internal/message_recorder.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/win32/keys.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
 #include "services/ini_settings.h"
 #include "tests/support/data_folder.h"

@@ -19,7 +19,7 @@
 #include "platform/win32/keys.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
 #include "services/ywindow.h"
 #include "tests/support/fake_direct3d.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/d3d8_types.h"
-#include "platform/d3d8/fvf.h"
+#include "platform/d3d8/internal/fvf.h"
 
 namespace {
 

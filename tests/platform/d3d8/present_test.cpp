@@ -2,8 +2,8 @@
 #include <SDL.h>
 
 #include "platform/win32/window.h"
-#include "platform/win32/window_bridge.h"
-#include "platform/d3d8/present_rect.h"
+#include "platform/win32/internal/window_bridge.h"
+#include "platform/d3d8/internal/present_rect.h"
 #include "tests/platform/d3d8/device_fixture.h"
 
 namespace d3d8_test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/d3d8/shaders.h"
+#include "platform/d3d8/internal/shaders.h"
 #include "tests/platform/d3d8/device_fixture.h"
 
 namespace d3d8_test {

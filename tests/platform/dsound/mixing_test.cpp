@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win32/focus_listeners.h"
+#include "platform/win32/internal/focus_listeners.h"
 #include "tests/platform/dsound/dsound_fixture.h"
 
 namespace dsound_test {

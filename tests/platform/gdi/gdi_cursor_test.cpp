@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win32/cursor_art.h"
+#include "platform/win32/internal/cursor_art.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/xfile/xfile_document.h"
-#include "platform/xfile/xfile_lexer.h"
+#include "platform/xfile/internal/xfile_document.h"
+#include "platform/xfile/internal/xfile_lexer.h"
 
 namespace xfile_test {
 

@@ -17,7 +17,7 @@
 
 #include "platform/gdi/list_box.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 #include "services/ylog.h"
 #include "services/ywindow.h"
 #include "tests/support/temp_folder.h"

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "platform/win32/message_recorder.h"
+#include "platform/win32/internal/message_recorder.h"
 #include "platform/win32/window.h"
 #include "services/window_hooks.h"
 #include "services/ywindow.h"

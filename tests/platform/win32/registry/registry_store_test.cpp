@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/win32/registry.h"
-#include "platform/win32/registry_store.h"
+#include "platform/win32/internal/registry_store.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;

@@ -1,5 +1,5 @@
 // The resource script: parsing, finding the "resources" folder above the program, the icon and the Alt+X table.
-#include "platform/win32/resources.h"
+#include "platform/win32/internal/resources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 
 #include "platform/win32/accelerator.h"
 #include "platform/win32/cursor.h"
-#include "platform/win32/cursor_art.h"
+#include "platform/win32/internal/cursor_art.h"
 #include "platform/win32/keys.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/message_recorder.h"
+#include "platform/win32/internal/message_recorder.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_bridge.h"
+#include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
 
 namespace {

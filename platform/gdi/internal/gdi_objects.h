@@ -1,12 +1,14 @@
 // The GDI handle table and the objects it holds: device contexts, bitmaps and fonts.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "platform/gdi/font_face.h"
+#include "platform/gdi/internal/font_face.h"
 #include "platform/gdi/gdi.h"
 
 namespace platform::gdi {

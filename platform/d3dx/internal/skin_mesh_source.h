@@ -1,6 +1,8 @@
 // The skin of one .x Mesh object: bones, offsets and per-vertex weights.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <string>
 #include <vector>
 

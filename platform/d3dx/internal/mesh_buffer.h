@@ -1,6 +1,8 @@
 // The layer's ID3DXBuffer: an owned block of bytes with a reference count.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstddef>
 
 #include "platform/d3dx/mesh_api.h"

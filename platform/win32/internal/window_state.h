@@ -1,6 +1,8 @@
 // The window module's shared state: the window table and what the queue and the cursor functions need of it.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <SDL.h>
 
 #include <string>

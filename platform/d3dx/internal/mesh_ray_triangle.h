@@ -1,6 +1,8 @@
 // The ray-triangle test shared by the mesh ray walks (Moller-Trumbore in doubles, both sides).
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cmath>
 
 namespace platform::d3dx {

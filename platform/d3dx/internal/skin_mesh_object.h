@@ -1,10 +1,12 @@
 // The layer's ID3DXSkinMesh: a plain mesh with its bones and the blended meshes built from it.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <vector>
 
 #include "platform/d3dx/skin_mesh.h"
-#include "platform/d3dx/skin_mesh_source.h"
+#include "platform/d3dx/internal/skin_mesh_source.h"
 
 namespace platform::d3dx {
 

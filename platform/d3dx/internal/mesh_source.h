@@ -1,6 +1,8 @@
 // A Mesh data object of an .x file read into checked arrays: positions, polygons, normals, texture coordinates, materials.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

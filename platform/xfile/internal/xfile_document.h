@@ -1,6 +1,8 @@
 // The .x reader's inner model: templates, parsed data objects and the parse entry points.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -1,6 +1,8 @@
 // Picture decoding for the texture loader: a picture in memory to B, G, R, A levels.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <vector>
 

@@ -1,11 +1,13 @@
 // Turning a MeshSource into mesh contents (fans, vertex splits, a chosen vertex format) and material buffers.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <vector>
 
 #include "platform/d3dx/mesh_object.h"
-#include "platform/d3dx/mesh_source.h"
+#include "platform/d3dx/internal/mesh_source.h"
 
 namespace platform::d3dx {
 

@@ -1,6 +1,8 @@
 // The layer's standard arrow cursor: its monochrome bitmaps and its handle.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 
 #include "platform/win32/win_types.h"

@@ -1,6 +1,8 @@
 // The primary DirectSound buffer: it only records its format and play flags; the device's own format rules.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <atomic>
 
 #include "platform/dsound/dsound.h"

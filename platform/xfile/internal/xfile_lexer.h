@@ -1,6 +1,8 @@
 // Token readers of the .x reader: the text and the binary encodings behind one interface.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // Where Present puts the back buffer inside the window: stretched when windowed, letterboxed when fullscreen.
 #pragma once
 
+#include "platform/internal_only.h"
+
 namespace platform::d3d8 {
 
 struct PresentRect {

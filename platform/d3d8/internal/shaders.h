@@ -1,6 +1,8 @@
 // The GLSL programs that emulate the fixed-function pipeline: one straight-line program per state combination.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,8 @@
 // What the Direct3D, DirectSound and GDI modules of the layer need of the window module.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include "platform/win32/win_types.h"
 
 struct SDL_Window;

@@ -1,6 +1,8 @@
 // The OpenGL-backed IDirect3DDevice8: its state shadow, back buffer and draw path.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -9,9 +11,9 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/draw_settings.h"
-#include "platform/d3d8/fvf.h"
-#include "platform/d3d8/gl_state.h"
-#include "platform/d3d8/shaders.h"
+#include "platform/d3d8/internal/fvf.h"
+#include "platform/d3d8/internal/gl_state.h"
+#include "platform/d3d8/internal/shaders.h"
 
 struct SDL_Window;
 struct SDL_Cursor;

@@ -1,6 +1,8 @@
 // Decoding of flexible vertex formats into byte offsets.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include "platform/win32/win_types.h"
 
 namespace platform::d3d8 {

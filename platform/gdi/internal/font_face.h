@@ -1,6 +1,8 @@
 // Font faces over FreeType, chosen through fontconfig: metrics, hinted advances and glyph coverage.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>

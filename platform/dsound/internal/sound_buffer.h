@@ -1,6 +1,8 @@
 // Secondary DirectSound buffers: PCM data the mixer plays, with volume, pan and 3-D control.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <atomic>
 #include <vector>
 

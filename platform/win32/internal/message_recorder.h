@@ -1,6 +1,8 @@
 // Test support: a window whose procedure records its messages, and SDL input pushed at a window.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <vector>
 
 #include "platform/win32/window.h"

@@ -1,6 +1,8 @@
 // The registry's backing store: keys and values kept in one file of the user's configuration folder.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // The program's resources (icons and accelerator tables), read from the resource script in its "resources" folder.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <map>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 // The one OpenGL context of the process: created on the first device's window and kept.
 #pragma once
 
+#include "platform/internal_only.h"
+
 struct SDL_Window;
 
 namespace platform::d3d8 {

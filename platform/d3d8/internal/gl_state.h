@@ -1,6 +1,8 @@
 // What the process's one GL context holds, as the Direct3D layer last set it: every state change goes through here.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <array>
 #include <cstdint>
 #include <map>

@@ -1,6 +1,8 @@
 // The layer's resources: textures, surfaces, vertex and index buffers, with their reference counts.
 #pragma once
 
+#include "platform/internal_only.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
