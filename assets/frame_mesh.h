@@ -33,9 +33,9 @@ struct FrameMesh {
   ID3DXMesh* mesh = nullptr;  // the plain mesh, or the blended mesh of a skinned one
   std::vector<D3DMATERIAL8> materials;
   std::vector<IDirect3DTexture8*> textures;  // one per material, null where none
-  DWORD subsetCount = 0;    // materials of a plain mesh, bone combinations of a skinned one
-  DWORD materialCount = 0;  // materials read; 0 when the file gives none
-  DWORD splitIndex = 0;     // first combination needing more blend matrices than the device has
+  DWORD subsetCount = 0;                     // materials of a plain mesh, bone combinations of a skinned one
+  DWORD materialCount = 0;                   // materials read; 0 when the file gives none
+  DWORD splitIndex = 0;                      // first combination needing more blend matrices than the device has
   FrameMesh* next = nullptr;
   std::string name;  // empty: the Mesh has no name
   ID3DXSkinMesh* skinMesh = nullptr;
@@ -43,7 +43,7 @@ struct FrameMesh {
   ID3DXBuffer* boneNames = nullptr;
   ID3DXBuffer* boneOffsetBuffer = nullptr;
   D3DXMATRIX* boneOffsets = nullptr;  // the contents of boneOffsetBuffer
-  std::vector<DWORD> adjacency;      // three entries per face
+  std::vector<DWORD> adjacency;       // three entries per face
   DWORD maxFaceInfluences = 0;
   ID3DXBuffer* boneCombinations = nullptr;
   SkinningMethod builtMethod = kSkinNone;

@@ -108,14 +108,14 @@ HRESULT MeshContainerList::ReadMesh(IDirectXFileData* object, IDirect3DDevice8* 
   ID3DXBuffer* adjacency = nullptr;
   ID3DXBuffer* materialBuffer = nullptr;
   DWORD count = 0;
-  HRESULT hr = D3DXLoadMeshFromXof(object, D3DXMESH_SYSTEMMEM, device, &adjacency, &materialBuffer, &count,
-                                   &c->systemMesh);
+  HRESULT hr =
+      D3DXLoadMeshFromXof(object, D3DXMESH_SYSTEMMEM, device, &adjacency, &materialBuffer, &count, &c->systemMesh);
   if (SUCCEEDED(hr)) {
     c->materialCount = count;
     c->materials.assign(count, D3DMATERIAL8{});
     c->textures.assign(count, nullptr);
-    const auto* records = materialBuffer ? static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer())
-                                         : nullptr;
+    const auto* records =
+        materialBuffer ? static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer()) : nullptr;
     for (DWORD i = 0; records && i < count; ++i) {
       D3DMATERIAL8& m = c->materials[i];
       m = records[i].MatD3D;

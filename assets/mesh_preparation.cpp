@@ -46,8 +46,7 @@ HRESULT PrepareDrawableMesh(ID3DXMesh** systemMesh, ID3DXBuffer* adjacency, ID3D
   const DWORD* loaded = adjacency && adjacency->GetBufferSize() >= newAdjacency.size() * sizeof(DWORD)
                             ? static_cast<const DWORD*>(adjacency->GetBufferPointer())
                             : nullptr;
-  hr = mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT, loaded, newAdjacency.data(), nullptr,
-                             nullptr);
+  hr = mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT, loaded, newAdjacency.data(), nullptr, nullptr);
   if (SUCCEEDED(hr))
     hr = mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
                                newAdjacency.data(), nullptr, nullptr, nullptr);

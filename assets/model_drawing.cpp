@@ -15,9 +15,7 @@ const D3DXMATRIX& Identity() {
 }
 
 // Frames drawn blended and alpha-tested, without lighting and fog.
-bool IsAlphaTestedFrame(const ModelFrame* frame) {
-  return frame->name == "pCylinder3" || frame->name == "pCylinder2";
-}
+bool IsAlphaTestedFrame(const ModelFrame* frame) { return frame->name == "pCylinder3" || frame->name == "pCylinder2"; }
 
 void BeginAlphaTested(IDirect3DDevice8* device) {
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

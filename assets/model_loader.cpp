@@ -142,10 +142,9 @@ HRESULT AnimatedModel::Load() {
   if (!root->frame) hr = E_OUTOFMEMORY;
   if (SUCCEEDED(hr) && path.size() < 2) hr = E_FAIL;
   if (SUCCEEDED(hr)) hr = DirectXFileCreate(&file);
-  if (SUCCEEDED(hr)) hr = file->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates),
-                                                  platform::kStandardXTemplatesSize);
   if (SUCCEEDED(hr))
-    hr = file->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, &objects);
+    hr = file->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates), platform::kStandardXTemplatesSize);
+  if (SUCCEEDED(hr)) hr = file->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, &objects);
   while (SUCCEEDED(hr) && SUCCEEDED(objects->GetNextDataObject(&object)) && object) {
     hr = ReadDataObject(object, root, 0, device, root->frame);
     ReleaseAndClear(object);
@@ -214,8 +213,8 @@ HRESULT AnimatedModel::ReadDataObject(IDirectXFileData* data, ModelRoot* root, D
   return S_OK;
 }
 
-HRESULT AnimatedModel::ReadFrame(IDirectXFileData* data, ModelRoot* root, DWORD options,
-                                 IDirect3DDevice8* d3dDevice, ModelFrame* parent) {
+HRESULT AnimatedModel::ReadFrame(IDirectXFileData* data, ModelRoot* root, DWORD options, IDirect3DDevice8* d3dDevice,
+                                 ModelFrame* parent) {
   if (++framesRead_ > kMaxFrames) return E_FAIL;
   ModelFrame* frame = new (std::nothrow) ModelFrame();
   if (!frame) return E_OUTOFMEMORY;
@@ -225,9 +224,8 @@ HRESULT AnimatedModel::ReadFrame(IDirectXFileData* data, ModelRoot* root, DWORD 
     return hr;
   }
   parent->AttachChild(frame);
-  return ForEachDataChild(data, [&](IDirectXFileData* child) {
-    return ReadDataObject(child, root, options, d3dDevice, frame);
-  });
+  return ForEachDataChild(
+      data, [&](IDirectXFileData* child) { return ReadDataObject(child, root, options, d3dDevice, frame); });
 }
 
 HRESULT AnimatedModel::ReadAnimationSet(IDirectXFileData* data, ModelRoot* root, DWORD options,
@@ -311,10 +309,22 @@ HRESULT AnimatedModel::ReadAnimationKey(IDirectXFileData* data, ModelFrame* fram
   DWORD values = 0;
   bool taken = false;
   switch (keyType) {
-    case 0: values = 4; taken = !frame->rotationKeys.empty(); break;
-    case 1: values = 3; taken = !frame->scaleKeys.empty(); break;
-    case 2: values = 3; taken = !frame->positionKeys.empty(); break;
-    case 4: values = 16; taken = !frame->matrixKeys.empty(); break;
+    case 0:
+      values = 4;
+      taken = !frame->rotationKeys.empty();
+      break;
+    case 1:
+      values = 3;
+      taken = !frame->scaleKeys.empty();
+      break;
+    case 2:
+      values = 3;
+      taken = !frame->positionKeys.empty();
+      break;
+    case 4:
+      values = 16;
+      taken = !frame->matrixKeys.empty();
+      break;
     default: return E_INVALIDARG;
   }
   if (taken) return E_INVALIDARG;
@@ -362,8 +372,8 @@ HRESULT AnimatedModel::ReadMesh(IDirectXFileData* data, DWORD options, IDirect3D
   HRESULT hr = ReadName(data, &mesh->name);
   if (FAILED(hr)) return finish(hr);
   if (d3dDevice) d3dDevice->GetDeviceCaps(&caps);
-  hr = D3DXLoadSkinMeshFromXof(data, options, d3dDevice, &adjacency, &materials, &mesh->materialCount,
-                               &mesh->boneNames, &mesh->boneOffsetBuffer, &mesh->skinMesh);
+  hr = D3DXLoadSkinMeshFromXof(data, options, d3dDevice, &adjacency, &materials, &mesh->materialCount, &mesh->boneNames,
+                               &mesh->boneOffsetBuffer, &mesh->skinMesh);
   if (hr == D3DXERR_LOADEDMESHASNODATA) return finish(S_OK);
   if (FAILED(hr)) return finish(hr);
 
@@ -449,9 +459,8 @@ HRESULT AnimatedModel::BuildBlendedMesh(FrameMesh* mesh) {
   AlignedDelete16(boneMatrices);
   boneMatrices = nullptr;
 
-  hr = mesh->skinMesh->ConvertToBlendedMesh(D3DXMESH_MANAGED | D3DXMESHOPT_VERTEXCACHE, mesh->adjacency.data(),
-                                            nullptr, &mesh->subsetCount, &mesh->boneCombinations, nullptr, nullptr,
-                                            &mesh->mesh);
+  hr = mesh->skinMesh->ConvertToBlendedMesh(D3DXMESH_MANAGED | D3DXMESHOPT_VERTEXCACHE, mesh->adjacency.data(), nullptr,
+                                            &mesh->subsetCount, &mesh->boneCombinations, nullptr, nullptr, &mesh->mesh);
   if (SUCCEEDED(hr)) {
     const DWORD position = mesh->mesh->GetFVF() & 0x00E;
     mesh->maxFaceInfluences = position == D3DFVF_XYZ ? 1 : (position - 4) / 2 + 1;

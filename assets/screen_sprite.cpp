@@ -13,7 +13,10 @@ constexpr UINT kVertexBufferBytes = 8400;  // room for 300 vertices
 }  // namespace
 
 ScreenSprite::ScreenSprite(std::string pictureName, float width, float height, float pivotX, float pivotY)
-    : width(width), height(height), pivotX(pivotX), pivotY(pivotY),
+    : width(width),
+      height(height),
+      pivotX(pivotX),
+      pivotY(pivotY),
       resolvedPath(ResolveResourcePath(std::move(pictureName))) {}
 
 ScreenSprite::~ScreenSprite() {
@@ -43,8 +46,8 @@ HRESULT ScreenSprite::CreateDeviceResources(IDirect3DDevice8* newDevice) {
 HRESULT ScreenSprite::RestoreDeviceResources() {
   if (!device) return D3DERR_INVALIDCALL;
   ReleaseVolatileResources();
-  HRESULT hr = device->CreateVertexBuffer(kVertexBufferBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
-                                          D3DPOOL_DEFAULT, &vertexBuffer);
+  HRESULT hr = device->CreateVertexBuffer(kVertexBufferBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT,
+                                          &vertexBuffer);
   if (FAILED(hr)) {
     vertexBuffer = nullptr;
     return hr;

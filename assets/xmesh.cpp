@@ -15,14 +15,14 @@ HRESULT XMesh::Load(IDirect3DDevice8* device, std::string name) {
   ID3DXBuffer* materialBuffer = nullptr;
   ID3DXMesh* systemMesh = nullptr;
   DWORD count = 0;
-  HRESULT hr = D3DXLoadMeshFromX(path.c_str(), D3DXMESH_SYSTEMMEM, device, &adjacency, &materialBuffer, &count,
-                                 &systemMesh);
+  HRESULT hr =
+      D3DXLoadMeshFromX(path.c_str(), D3DXMESH_SYSTEMMEM, device, &adjacency, &materialBuffer, &count, &systemMesh);
   if (SUCCEEDED(hr)) {
     materialCount = count;
     materials.assign(count, D3DMATERIAL8{});
     textures.assign(count, nullptr);
-    const auto* records = materialBuffer ? static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer())
-                                         : nullptr;
+    const auto* records =
+        materialBuffer ? static_cast<const D3DXMATERIAL*>(materialBuffer->GetBufferPointer()) : nullptr;
     for (DWORD i = 0; records && i < count; ++i) {
       materials[i] = records[i].MatD3D;
       materials[i].Ambient = materials[i].Diffuse;

@@ -282,21 +282,15 @@ LRESULT AppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
     }
 
     case WM_ENTERSIZEMOVE:
-    case WM_ENTERMENULOOP:
-      SetPaused(TRUE);
-      break;
+    case WM_ENTERMENULOOP: SetPaused(TRUE); break;
 
-    case WM_EXITMENULOOP:
-      SetPaused(FALSE);
-      break;
+    case WM_EXITMENULOOP: SetPaused(FALSE); break;
 
     case WM_EXITSIZEMOVE:
       if (FAILED(ExitSizeMove())) return 0;
       break;
 
-    case WM_SIZE:
-      isActive = (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE) ? FALSE : TRUE;
-      break;
+    case WM_SIZE: isActive = (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE) ? FALSE : TRUE; break;
 
     case WM_SETCURSOR:
       if (isActive && isReady && !isWindowed && device != nullptr && !closing) {
@@ -324,8 +318,8 @@ LRESULT AppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       break;
 
     case WM_SYSCOMMAND:
-      if (!isWindowed && (wParam == SC_MOVE || wParam == SC_SIZE || wParam == SC_MAXIMIZE ||
-                          wParam == SC_KEYMENU || wParam == SC_MONITORPOWER)) {
+      if (!isWindowed && (wParam == SC_MOVE || wParam == SC_SIZE || wParam == SC_MAXIMIZE || wParam == SC_KEYMENU ||
+                          wParam == SC_MONITORPOWER)) {
         return 1;
       }
       break;
@@ -335,8 +329,8 @@ LRESULT AppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       // resource does not exist, so nothing is shown.
       if (isWindowed) {
         HMENU popup = GetSubMenu(LoadMenuA(nullptr, MAKEINTRESOURCEA(kPopupMenuResource)), 0);
-        TrackPopupMenuEx(popup, TPM_VERTICAL, static_cast<short>(LOWORD(lParam)),
-                         static_cast<short>(HIWORD(lParam)), hwnd, nullptr);
+        TrackPopupMenuEx(popup, TPM_VERTICAL, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+                         hwnd, nullptr);
       }
       break;
 
@@ -370,12 +364,9 @@ LRESULT AppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
           stepOnce = TRUE;
           break;
 
-        case kCloseCommand:
-          SendMessageA(hwnd, WM_CLOSE, 0, 0);
-          return 0;
+        case kCloseCommand: SendMessageA(hwnd, WM_CLOSE, 0, 0); return 0;
 
-        default:
-          break;
+        default: break;
       }
       break;
 
@@ -388,8 +379,7 @@ LRESULT AppFramework::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
       return 0;
     }
 
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -424,9 +414,7 @@ HRESULT AppFramework::ShowErrorBox(HRESULT code, ErrorBoxMode mode) {
       text += kReferenceNote;
       MessageBoxA(nullptr, text.c_str(), windowTitle, MB_ICONWARNING);
       break;
-    case ErrorBoxMode::Warn:
-      MessageBoxA(nullptr, text.c_str(), windowTitle, MB_ICONWARNING);
-      break;
+    case ErrorBoxMode::Warn: MessageBoxA(nullptr, text.c_str(), windowTitle, MB_ICONWARNING); break;
   }
   return code;
 }

@@ -117,9 +117,7 @@ BOOL ArcBall::HandleMouseMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
       downRotation = nowRotation;
       return TRUE;
 
-    case WM_LBUTTONUP:
-      dragging = FALSE;
-      return TRUE;
+    case WM_LBUTTONUP: dragging = FALSE; return TRUE;
 
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -157,7 +155,6 @@ BOOL ArcBall::HandleMouseMessage(HWND, UINT message, WPARAM wParam, LPARAM lPara
       }
       return TRUE;
 
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }

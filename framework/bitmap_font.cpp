@@ -90,10 +90,10 @@ HRESULT BitmapFont::CreateDeviceResources(IDirect3DDevice8* newDevice) {
   SetMapMode(dc, MM_TEXT);
 
   const int pixelsPerInch = static_cast<int>(static_cast<float>(GetDeviceCaps(dc, LOGPIXELSY)) * textScale);
-  HFONT font = CreateFontA(-MulDiv(static_cast<int>(height), pixelsPerInch, 72), 0, 0, 0,
-                           (flags & kBold) ? FW_BOLD : FW_NORMAL, (flags & kItalic) ? TRUE : FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                           VARIABLE_PITCH, faceName);
+  HFONT font =
+      CreateFontA(-MulDiv(static_cast<int>(height), pixelsPerInch, 72), 0, 0, 0, (flags & kBold) ? FW_BOLD : FW_NORMAL,
+                  (flags & kItalic) ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH, faceName);
   if (font == nullptr) {
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -154,8 +154,8 @@ HRESULT BitmapFont::CreateDeviceResources(IDirect3DDevice8* newDevice) {
 
 HRESULT BitmapFont::RestoreDeviceResources() {
   if (device == nullptr) return E_FAIL;
-  HRESULT hr = device->CreateVertexBuffer(kVertexBufferBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
-                                          D3DPOOL_DEFAULT, &vertexBuffer);
+  HRESULT hr = device->CreateVertexBuffer(kVertexBufferBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT,
+                                          &vertexBuffer);
   if (FAILED(hr)) {
     vertexBuffer = nullptr;
     return hr;

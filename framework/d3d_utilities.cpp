@@ -75,8 +75,7 @@ HRESULT SetHardwareCursor(IDirect3DDevice8* device, HCURSOR cursor, BOOL addMark
     const LONG height = monochrome ? maskHeight / 2 : maskHeight;
     if (width <= 0 || height <= 0) break;
 
-    result = device->CreateImageSurface(static_cast<UINT>(width), static_cast<UINT>(height), D3DFMT_A8R8G8B8,
-                                        &surface);
+    result = device->CreateImageSurface(static_cast<UINT>(width), static_cast<UINT>(height), D3DFMT_A8R8G8B8, &surface);
     if (FAILED(result)) break;
     result = E_FAIL;
 
@@ -154,8 +153,7 @@ HRESULT ApplyColorKey(IDirect3DTexture8* texture, DWORD colorKey) {
       key = colorKey;
       wide = true;
       break;
-    default:
-      return E_FAIL;
+    default: return E_FAIL;
   }
 
   D3DLOCKED_RECT locked{};

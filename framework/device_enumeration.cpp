@@ -64,8 +64,8 @@ BOOL AppFramework::ChooseDepthStencilFormat(UINT adapterOrdinal, D3DDEVTYPE type
   };
   for (const Candidate& c : candidates) {
     if (!c.usable) continue;
-    if (SUCCEEDED(d3d->CheckDeviceFormat(adapterOrdinal, type, target, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                         c.format)) &&
+    if (SUCCEEDED(
+            d3d->CheckDeviceFormat(adapterOrdinal, type, target, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, c.format)) &&
         SUCCEEDED(d3d->CheckDepthStencilMatch(adapterOrdinal, type, target, target, c.format))) {
       *depthFormat = c.format;
       return TRUE;

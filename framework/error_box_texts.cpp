@@ -56,18 +56,15 @@ std::string ErrorBoxText(HRESULT code) {
       return "A D3D object has a non-zero reference\n"
              "count (meaning things were not properly\n"
              "cleaned up).";
-    case AppErrorCode::DeviceResetFailed:
-      return "Could not reset the Direct3D device.";
+    case AppErrorCode::DeviceResetFailed: return "Could not reset the Direct3D device.";
     case AppErrorCode::ReducedReferenceDevice:
       return "Warning: Nothing will be rendered.\n"
              "The reference rendering device was selected, but your\n"
              "computer only has a reduced-functionality reference device\n"
              "installed.  Install the DirectX SDK to get the full\n"
              "reference device.\n";
-    case E_OUTOFMEMORY:
-      return "Not enough memory.";
-    case D3DERR_OUTOFVIDEOMEMORY:
-      return "Not enough video memory.";
+    case E_OUTOFMEMORY: return "Not enough memory.";
+    case D3DERR_OUTOFVIDEOMEMORY: return "Not enough video memory.";
     default:
       return "Generic application error. Enable\n"
              "debug output for detailed information.";

@@ -52,13 +52,9 @@ float CounterCommand(FrameTimerCommand command) {
       timer.lastElapsedTicks = now;
       timer.stopped = true;
       return 0.0f;
-    case FrameTimerCommand::Advance:
-      timer.stopTicks += timer.ticksPerSecond / 10;
-      return 0.0f;
-    case FrameTimerCommand::AbsoluteTime:
-      return static_cast<float>(static_cast<double>(now) / frequency);
-    case FrameTimerCommand::AppTime:
-      return static_cast<float>(static_cast<double>(now - timer.baseTicks) / frequency);
+    case FrameTimerCommand::Advance: timer.stopTicks += timer.ticksPerSecond / 10; return 0.0f;
+    case FrameTimerCommand::AbsoluteTime: return static_cast<float>(static_cast<double>(now) / frequency);
+    case FrameTimerCommand::AppTime: return static_cast<float>(static_cast<double>(now - timer.baseTicks) / frequency);
     case FrameTimerCommand::ElapsedTime: {
       const double elapsed = static_cast<double>(now - timer.lastElapsedTicks) / frequency;
       timer.lastElapsedTicks = now;
@@ -70,8 +66,7 @@ float CounterCommand(FrameTimerCommand command) {
 
 float ClockCommand(FrameTimerCommand command) {
   double now;
-  if (timer.stopSeconds != 0.0 && command != FrameTimerCommand::Start &&
-      command != FrameTimerCommand::AbsoluteTime) {
+  if (timer.stopSeconds != 0.0 && command != FrameTimerCommand::Start && command != FrameTimerCommand::AbsoluteTime) {
     now = timer.stopSeconds;
   } else {
     now = static_cast<double>(timeGetTime()) * 0.001;
@@ -94,13 +89,9 @@ float ClockCommand(FrameTimerCommand command) {
       timer.lastElapsedSeconds = now;
       timer.stopped = true;
       return 0.0f;
-    case FrameTimerCommand::Advance:
-      timer.stopSeconds += static_cast<double>(0.1f);
-      return 0.0f;
-    case FrameTimerCommand::AbsoluteTime:
-      return static_cast<float>(now);
-    case FrameTimerCommand::AppTime:
-      return static_cast<float>(now - timer.baseSeconds);
+    case FrameTimerCommand::Advance: timer.stopSeconds += static_cast<double>(0.1f); return 0.0f;
+    case FrameTimerCommand::AbsoluteTime: return static_cast<float>(now);
+    case FrameTimerCommand::AppTime: return static_cast<float>(now - timer.baseSeconds);
     case FrameTimerCommand::ElapsedTime: {
       const double elapsed = now - timer.lastElapsedSeconds;
       timer.lastElapsedSeconds = now;

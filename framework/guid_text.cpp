@@ -21,10 +21,10 @@ BOOL ParseGuid(LPCSTR text, GUID* guid) {
 
 int FormatGuid(const GUID& guid, LPSTR text) {
   if (text == nullptr) return 0;
-  return std::snprintf(text, 39, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(guid.Data1),
-                       static_cast<unsigned>(guid.Data2), static_cast<unsigned>(guid.Data3),
-                       static_cast<unsigned>(guid.Data4[0]), static_cast<unsigned>(guid.Data4[1]),
-                       static_cast<unsigned>(guid.Data4[2]), static_cast<unsigned>(guid.Data4[3]),
-                       static_cast<unsigned>(guid.Data4[4]), static_cast<unsigned>(guid.Data4[5]),
-                       static_cast<unsigned>(guid.Data4[6]), static_cast<unsigned>(guid.Data4[7]));
+  return std::snprintf(
+      text, 39, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(guid.Data1),
+      static_cast<unsigned>(guid.Data2), static_cast<unsigned>(guid.Data3), static_cast<unsigned>(guid.Data4[0]),
+      static_cast<unsigned>(guid.Data4[1]), static_cast<unsigned>(guid.Data4[2]), static_cast<unsigned>(guid.Data4[3]),
+      static_cast<unsigned>(guid.Data4[4]), static_cast<unsigned>(guid.Data4[5]), static_cast<unsigned>(guid.Data4[6]),
+      static_cast<unsigned>(guid.Data4[7]));
 }

@@ -9,8 +9,7 @@ namespace {
 // value or one of another size.
 bool ReadFixed(HKEY key, LPCSTR name, void* out, DWORD size) {
   DWORD got = size;
-  return RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(out), &got) == ERROR_SUCCESS &&
-         got == size;
+  return RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(out), &got) == ERROR_SUCCESS && got == size;
 }
 
 HRESULT WriteValue(HKEY key, LPCSTR name, DWORD type, const void* data, DWORD size) {

@@ -106,8 +106,7 @@ HRESULT RiffWaveFile::ReadFormat() {
     return SOUND_TRACE(step, E_FAIL);
   };
   if (mmioDescend(mmio, &riffChunk, nullptr, 0) != MMSYSERR_NOERROR) return fail("mmioDescend");
-  if (riffChunk.ckid != FOURCC_RIFF || riffChunk.fccType != mmioFOURCC('W', 'A', 'V', 'E'))
-    return fail("mmioFOURCC");
+  if (riffChunk.ckid != FOURCC_RIFF || riffChunk.fccType != mmioFOURCC('W', 'A', 'V', 'E')) return fail("mmioFOURCC");
   MMCKINFO chunk{};
   chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
   if (mmioDescend(mmio, &chunk, &riffChunk, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return fail("mmioDescend");
@@ -129,8 +128,7 @@ HRESULT RiffWaveFile::ReadFormat() {
     if (!format) return fail("new");
     std::memcpy(format, &head, kPcmFormatBytes);
     format->cbSize = extra;
-    if (mmioRead(mmio, reinterpret_cast<HPSTR>(format) + sizeof(WAVEFORMATEX), extra) != extra)
-      return fail("mmioRead");
+    if (mmioRead(mmio, reinterpret_cast<HPSTR>(format) + sizeof(WAVEFORMATEX), extra) != extra) return fail("mmioRead");
   }
   if (mmioAscend(mmio, &chunk, 0) != MMSYSERR_NOERROR) return fail("mmioAscend");
   return S_OK;
@@ -226,8 +224,7 @@ HRESULT RiffWaveFile::WriteFormat(const WAVEFORMATEX* waveFormat) {
   fact.cksize = 4;
   if (mmioCreateChunk(mmio, &fact, 0) != MMSYSERR_NOERROR) return SOUND_TRACE("mmioCreateChunk", E_FAIL);
   const DWORD unknownSamples = 0xFFFFFFFFu;
-  if (mmioWrite(mmio, reinterpret_cast<const char*>(&unknownSamples), 4) != 4)
-    return SOUND_TRACE("mmioWrite", E_FAIL);
+  if (mmioWrite(mmio, reinterpret_cast<const char*>(&unknownSamples), 4) != 4) return SOUND_TRACE("mmioWrite", E_FAIL);
   if (mmioAscend(mmio, &fact, 0) != MMSYSERR_NOERROR) return SOUND_TRACE("mmioAscend", E_FAIL);
   return S_OK;
 }

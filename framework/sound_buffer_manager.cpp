@@ -64,8 +64,8 @@ HRESULT SoundBufferManager::Get3DListener(IDirectSound3DListener** listener) {
 }
 
 HRESULT SoundBufferManager::CreateSound(BufferedSound** sound, RiffWaveFile* waveFile, DWORD bufferBytes,
-                                        WAVEFORMATEX* format, DWORD creationFlags, GUID algorithm3D,
-                                        DWORD bufferCount, bool fromMemory) {
+                                        WAVEFORMATEX* format, DWORD creationFlags, GUID algorithm3D, DWORD bufferCount,
+                                        bool fromMemory) {
   std::unique_ptr<RiffWaveFile> wave(waveFile);
   std::vector<IDirectSoundBuffer*> buffers;
   try {
@@ -122,9 +122,8 @@ HRESULT SoundBufferManager::CreateFromFile(BufferedSound** sound, const char* fi
   return CreateSound(sound, wave, wave->GetSize(), wave->format, creationFlags, algorithm3D, bufferCount, false);
 }
 
-HRESULT SoundBufferManager::CreateFromMemory(BufferedSound** sound, uint8_t* data, DWORD dataSize,
-                                             WAVEFORMATEX* format, DWORD creationFlags, GUID algorithm3D,
-                                             DWORD bufferCount) {
+HRESULT SoundBufferManager::CreateFromMemory(BufferedSound** sound, uint8_t* data, DWORD dataSize, WAVEFORMATEX* format,
+                                             DWORD creationFlags, GUID algorithm3D, DWORD bufferCount) {
   if (!directSound) return CO_E_NOTINITIALIZED;
   if (!data || !sound || bufferCount == 0) return E_INVALIDARG;
   auto* wave = new (std::nothrow) RiffWaveFile();
@@ -133,9 +132,8 @@ HRESULT SoundBufferManager::CreateFromMemory(BufferedSound** sound, uint8_t* dat
   return CreateSound(sound, wave, dataSize, format, creationFlags, algorithm3D, bufferCount, true);
 }
 
-HRESULT SoundBufferManager::CreateStreaming(StreamingBufferedSound** sound, const char* fileName,
-                                            DWORD creationFlags, GUID algorithm3D, DWORD notifyCount,
-                                            DWORD notifySize, HANDLE notifyEvent) {
+HRESULT SoundBufferManager::CreateStreaming(StreamingBufferedSound** sound, const char* fileName, DWORD creationFlags,
+                                            GUID algorithm3D, DWORD notifyCount, DWORD notifySize, HANDLE notifyEvent) {
   if (!directSound) return CO_E_NOTINITIALIZED;
   if (!fileName || !sound || !notifyEvent) return E_INVALIDARG;
   const uint64_t bufferBytes = static_cast<uint64_t>(notifySize) * notifyCount;

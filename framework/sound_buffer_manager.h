@@ -30,8 +30,8 @@ class SoundBufferManager {
                            DWORD creationFlags, GUID algorithm3D, DWORD bufferCount);
   // A streaming sound over a buffer of notifyCount blocks of notifySize
   // bytes; the event fires as each block has been played.
-  HRESULT CreateStreaming(StreamingBufferedSound** sound, const char* fileName, DWORD creationFlags,
-                          GUID algorithm3D, DWORD notifyCount, DWORD notifySize, HANDLE notifyEvent);
+  HRESULT CreateStreaming(StreamingBufferedSound** sound, const char* fileName, DWORD creationFlags, GUID algorithm3D,
+                          DWORD notifyCount, DWORD notifySize, HANDLE notifyEvent);
 
   IDirectSound8* directSound = nullptr;  // owned
 

@@ -70,8 +70,8 @@ HRESULT StreamingBufferedSound::HandleNotification(BOOL looped) {
   DWORD position = 0;
   hr = buffer->GetCurrentPosition(&position, nullptr);
   if (FAILED(hr)) return SOUND_TRACE("GetCurrentPosition", hr);
-  const DWORD played = position < lastPlayPosition ? bufferSize - lastPlayPosition + position
-                                                   : position - lastPlayPosition;
+  const DWORD played =
+      position < lastPlayPosition ? bufferSize - lastPlayPosition + position : position - lastPlayPosition;
   playProgress += played;
   lastPlayPosition = position;
 

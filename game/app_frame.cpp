@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr float kAimScaleX = -0.022f;   // degrees per screen pixel
+constexpr float kAimScaleX = -0.022f;  // degrees per screen pixel
 constexpr float kAimScaleY = -0.0165f;
 constexpr float kAimGain = 4.0f;
-constexpr float kAimLimit = 30.0f;      // degrees either side
+constexpr float kAimLimit = 30.0f;  // degrees either side
 constexpr float kDegreesToRadians = 3.14f / 180.0f;
 constexpr float kFirstAimCentre = 0.6f;  // of the cursor's screen position
 constexpr int kLastSlide = GameApp::kSlideCount - 1;
@@ -72,7 +72,8 @@ HRESULT GameApp::UpdateFrame() {
         DeviceRecord& current = CurrentDevice();
         const int chosen = options->lowResolution ? (options->colorDepth32 ? mode800x600x32 : mode800x600x16)
                                                   : (options->colorDepth32 ? lastMode32 : lastMode16);
-        if (chosen >= 0 && static_cast<UINT>(chosen) < current.modeCount) current.currentMode = static_cast<UINT>(chosen);
+        if (chosen >= 0 && static_cast<UINT>(chosen) < current.modeCount)
+          current.currentMode = static_cast<UINT>(chosen);
         PromptDeviceChange();
         // An exit box closed the program inside the switch: nothing may touch the device now.
         if (DeviceGone()) return E_FAIL;

@@ -9,9 +9,7 @@
 namespace {
 
 // Before the world is loaded there is no scene: nothing is being played.
-bool GameRunning(const GameWorld& world) {
-  return world.scene != nullptr && !world.scene->stopped && !world.paused;
-}
+bool GameRunning(const GameWorld& world) { return world.scene != nullptr && !world.scene->stopped && !world.paused; }
 
 }  // namespace
 
@@ -47,13 +45,9 @@ LRESULT GameApp::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       break;
     }
 
-    case WM_LBUTTONUP:
-      MachineGun::Instance()->trigger = 0;
-      break;
+    case WM_LBUTTONUP: MachineGun::Instance()->trigger = 0; break;
 
-    case WM_RBUTTONDOWN:
-      PauseResumeOrBack(true);
-      break;
+    case WM_RBUTTONDOWN: PauseResumeOrBack(true); break;
 
     case WM_MOUSEMOVE: {
       const WORD x = LOWORD(lParam), y = HIWORD(lParam);
@@ -91,8 +85,7 @@ LRESULT GameApp::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       break;
     }
 
-    default:
-      break;
+    default: break;
   }
   return AppFramework::HandleMessage(hwnd, message, wParam, lParam);
 }

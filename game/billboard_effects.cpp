@@ -1,4 +1,5 @@
-// The scene's billboard effects per frame: gun flashes, explosions drawn back to front among the smoke, ricochets, target flashes.
+// The scene's billboard effects per frame: gun flashes, explosions drawn back to front among the smoke, ricochets,
+// target flashes.
 #include <algorithm>
 #include <cmath>
 
@@ -92,9 +93,8 @@ void Scene::UpdateEffects(IDirect3DDevice8* device, D3DXVECTOR3, float, D3DXVECT
       record.index = k;
       depthSortBuffer.push_back(record);
     }
-  std::sort(depthSortBuffer.begin(), depthSortBuffer.end(), [](const DepthSortRecord& a, const DepthSortRecord& b) {
-    return CompareByCameraDistance(&a, &b) < 0;
-  });
+  std::sort(depthSortBuffer.begin(), depthSortBuffer.end(),
+            [](const DepthSortRecord& a, const DepthSortRecord& b) { return CompareByCameraDistance(&a, &b) < 0; });
   for (const DepthSortRecord& record : depthSortBuffer) {
     if (record.kind == 1) {
       EffectEntry& entry = explosionEffects[record.index];
@@ -111,9 +111,9 @@ void Scene::UpdateEffects(IDirect3DDevice8* device, D3DXVECTOR3, float, D3DXVECT
 
   // Ricochets, farthest first among themselves.
   if (ricochetEffects.size() > 1)
-    std::sort(ricochetEffects.begin(), ricochetEffects.end(), [](const PlacedEffectEntry& a, const PlacedEffectEntry& b) {
-      return CompareByCameraDistance2(&a, &b) < 0;
-    });
+    std::sort(
+        ricochetEffects.begin(), ricochetEffects.end(),
+        [](const PlacedEffectEntry& a, const PlacedEffectEntry& b) { return CompareByCameraDistance2(&a, &b) < 0; });
   for (size_t i = 0; i < ricochetEffects.size();) {
     PlacedEffectEntry& entry = ricochetEffects[i];
     entry.age += ageStep;

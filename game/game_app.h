@@ -59,10 +59,10 @@ class GameApp : public AppFramework {
   // Records the four candidate display modes of the current device.
   void FindCandidateModes();
 
-  D3DLIGHT8 light{};          // work record for the three lights
+  D3DLIGHT8 light{};  // work record for the three lights
   D3DXMATRIX projection{};
   FogParameters fog;
-  float fogPhase = 0.0f;      // position in the fog-colour cycle, 0 to 22.5
+  float fogPhase = 0.0f;  // position in the fog-colour cycle, 0 to 22.5
   BYTE fogRising = 1;
   float cursorClientX = 0.0f;  // last cursor position in client pixels
   float cursorClientY = 0.0f;
@@ -74,22 +74,22 @@ class GameApp : public AppFramework {
   int lastMode16 = 0;
   int lastMode32 = 0;
   ScreenSprite* slides[kSlideCount] = {};  // "load_0.tga" to "load_4.tga"
-  float slideClock = 0.0f;       // seconds summed over slideshow frames
-  float lastSlideSwitch = 0.0f;  // slideClock when the current slide began
+  float slideClock = 0.0f;                 // seconds summed over slideshow frames
+  float lastSlideSwitch = 0.0f;            // slideClock when the current slide began
   float slideDuration = 1.8f;
   int slideIndex = 0;
   BYTE slideshowActive = 0;
-  int mouseMoved = 0;           // the cursor moved since the last aim update
-  float cursorScreenX = 0.0f;   // last cursor position in screen pixels
+  int mouseMoved = 0;          // the cursor moved since the last aim update
+  float cursorScreenX = 0.0f;  // last cursor position in screen pixels
   float cursorScreenY = 0.0f;
-  float aimCentreX = 0.0f;      // screen position at which the aim does not change
+  float aimCentreX = 0.0f;  // screen position at which the aim does not change
   float aimCentreY = 0.0f;
-  float yaw = 0.0f;             // degrees, -30 to 30
-  float pitch = 0.0f;           // degrees, -30 to 30
+  float yaw = 0.0f;    // degrees, -30 to 30
+  float pitch = 0.0f;  // degrees, -30 to 30
   D3DXMATRIX yawMatrix{};
-  D3DXMATRIX aimMatrix = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                                    0.0f, 0.0f, 1.0f);  // aim rotation given to the world each frame
-  YWindow* windowRecord = nullptr;  // the process-wide window record, created by the constructor
+  D3DXMATRIX aimMatrix = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                                    0.0f, 1.0f);  // aim rotation given to the world each frame
+  YWindow* windowRecord = nullptr;                // the process-wide window record, created by the constructor
 
  private:
   // Pause, resume or back, by the right button or by Escape.

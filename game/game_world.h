@@ -61,24 +61,24 @@ class GameWorld {
   Scene* scene = nullptr;  // owned; never deleted
   MenuScreen menu;
   BYTE paused = 0;
-  float pauseStart = 0.0f;  // application time at which the current pause began
-  BYTE overlay = 0;         // the menu or overlay runs every frame while set
-  float speedFactor = 0.0f;  // (time - startTime) / 200, at most 1
+  float pauseStart = 0.0f;       // application time at which the current pause began
+  BYTE overlay = 0;              // the menu or overlay runs every frame while set
+  float speedFactor = 0.0f;      // (time - startTime) / 200, at most 1
   ScreenFlash* flash = nullptr;  // pause tint and fade from black
   BYTE aimInitialised = 0;       // the aim centre has been taken in this game
-  float startTime = 0.0f;   // application time at which the game started, moved on by every pause
-  float pausedSpan = 0.0f;  // length of the pause that has just ended
-  D3DXMATRIX pushBack = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                                   0.0f, 0.0f, 1.0f);  // camera push-back of the game-over sequence
-  ScoreDisplay* scoreDisplay = nullptr;  // owned; never deleted
+  float startTime = 0.0f;        // application time at which the game started, moved on by every pause
+  float pausedSpan = 0.0f;       // length of the pause that has just ended
+  D3DXMATRIX pushBack = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                                   0.0f, 1.0f);        // camera push-back of the game-over sequence
+  ScoreDisplay* scoreDisplay = nullptr;                // owned; never deleted
   D3DXVECTOR3 recoil = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // only y moves
   D3DXVECTOR3 eye = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   D3DXVECTOR3 upPoint = D3DXVECTOR3(0.0f, 0.0f, 0.0f);    // (0, 1, 0) of the camera frame, in world space
   D3DXVECTOR3 lookPoint = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // (0, 0, -1) of the camera frame, in world space
-  D3DXMATRIX aimCamera = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                                    0.0f, 0.0f, 1.0f);  // aim x camera frame: the gun's and the aircraft's placement
-  D3DXMATRIX view = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-                               0.0f, 1.0f);
+  D3DXMATRIX aimCamera = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                                    0.0f, 1.0f);  // aim x camera frame: the gun's and the aircraft's placement
+  D3DXMATRIX view =
+      D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
   std::vector<float> fadeList;  // timers of the fade from black
   float rayDistance = 0.0f;     // distance reported by the game-over ray test
   float firstDistance = 0.0f;   // first ray distance measured after the game ended
@@ -88,8 +88,8 @@ class GameWorld {
   // The camera frame's combined matrix and the locomotive frame's local
   // matrix as last found; they stay as they were in a frame whose model
   // lacks the frame (identity until found).
-  D3DXMATRIX cameraFrame = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
-                                      0.0f, 0.0f, 1.0f);
-  D3DXMATRIX locomotiveFrame = D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
-                                          0.0f, 0.0f, 0.0f, 1.0f);
+  D3DXMATRIX cameraFrame =
+      D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+  D3DXMATRIX locomotiveFrame =
+      D3DXMATRIX(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 };

@@ -11,11 +11,11 @@
 
 // One bullet in flight.
 struct ShotRecord {
-  D3DXMATRIX spawnMatrix{};  // the gun's placement when the bullet left
-  float spawnTime = 0.0f;    // gun time when the bullet left, seconds
+  D3DXMATRIX spawnMatrix{};                            // the gun's placement when the bullet left
+  float spawnTime = 0.0f;                              // gun time when the bullet left, seconds
   D3DXVECTOR3 centre = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // hit-sphere centre, in bullet-mesh space
   float radius = 0.0f;                                 // hit-sphere radius
-  D3DXMATRIX world{};   // world matrix at which the bullet was last drawn
+  D3DXMATRIX world{};                                  // world matrix at which the bullet was last drawn
   D3DXMATRIX flight{};  // translation by the distance flown; its translation row is (0, 0, distance)
   int side = 0;         // 1: first shot of a burst (left bullet), 2: second shot (right bullet)
   int hit = 0;          // set once the bullet has hit something
@@ -48,22 +48,22 @@ class MachineGun {
   void ReleaseVolatileResources();
   void DestroyDeviceResources();
 
-  BYTE trigger = 0;      // left button down
-  int fireRequest = 0;   // taken from trigger at the start of each frame; a burst starts only while set
-  float time = 0.0f;     // application time of this frame, seconds
+  BYTE trigger = 0;        // left button down
+  int fireRequest = 0;     // taken from trigger at the start of each frame; a burst starts only while set
+  float time = 0.0f;       // application time of this frame, seconds
   float frameTime = 0.0f;  // elapsed time of this frame, seconds
   float shotAge = 0.0f;    // seconds since the bullet being drawn left
   D3DXVECTOR3 shotOffset = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // z: distance flown by the bullet being drawn
-  D3DXMATRIX shotWorld{};  // world matrix of the bullet being drawn
-  float shotSpeed = 0.0f;  // units per second
-  int nextShotTick = 0;    // burst tick after which the next shot may fire
-  int shotIndex = 0;       // 1 when a burst starts, +1 after each shot
-  int lastShot = 0;        // shot index for which the shot gate was last reopened
+  D3DXMATRIX shotWorld{};                                  // world matrix of the bullet being drawn
+  float shotSpeed = 0.0f;                                  // units per second
+  int nextShotTick = 0;                                    // burst tick after which the next shot may fire
+  int shotIndex = 0;                                       // 1 when a burst starts, +1 after each shot
+  int lastShot = 0;                                        // shot index for which the shot gate was last reopened
   AnimatedModel* model = nullptr;  // "pulemet_a.x"; its playing, finished and time fields keep the burst
   std::vector<ShotRecord> shots;   // oldest first
-  BYTE shotFired = 0;    // a shot left the gun in this frame
-  BYTE shotSounded = 0;  // the shot gate: the current shot has fired
-  XMesh* leftBullet = nullptr;   // "patron_l.x", for bullets of side 1
-  XMesh* rightBullet = nullptr;  // "patron_r.x", for bullets of side 2
-  BillboardSlot crosshair;       // "pricel.tga"
+  BYTE shotFired = 0;              // a shot left the gun in this frame
+  BYTE shotSounded = 0;            // the shot gate: the current shot has fired
+  XMesh* leftBullet = nullptr;     // "patron_l.x", for bullets of side 1
+  XMesh* rightBullet = nullptr;    // "patron_r.x", for bullets of side 2
+  BillboardSlot crosshair;         // "pricel.tga"
 };

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr float kSpeed = 300.04f;       // units per second
-constexpr float kHitDistance = 3.0f;    // nearer than this to the gun point takes one from the counter
-constexpr float kLifetime = 3.0f;       // seconds
+constexpr float kSpeed = 300.04f;     // units per second
+constexpr float kHitDistance = 3.0f;  // nearer than this to the gun point takes one from the counter
+constexpr float kLifetime = 3.0f;     // seconds
 const D3DXVECTOR3 kThrowPoints[2] = {D3DXVECTOR3(-0.29f, 0.35f, 1.205f), D3DXVECTOR3(0.29f, 0.35f, 1.205f)};
 const D3DXVECTOR3 kGunPoint(0.0f, 0.0f, -1.619f);
 
@@ -26,7 +26,7 @@ void Scene::SpawnProjectile(int32_t type, float time, D3DXMATRIX thrower, D3DXVE
 }
 
 HRESULT Scene::UpdateProjectile(IDirect3DDevice8*, int32_t index, float time, IDirect3DDevice8* drawDevice,
-                                 D3DXVECTOR3 eye, D3DXVECTOR3 up) {
+                                D3DXVECTOR3 eye, D3DXVECTOR3 up) {
   if (index < 0 || static_cast<size_t>(index) >= projectiles.size()) return 0;
   Projectile& p = projectiles[index];
   D3DXVECTOR3 start;

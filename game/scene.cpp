@@ -1,4 +1,5 @@
-// The scene's construction: loading its models, scenery, sky and billboards, a new game's reset, and its device resources.
+// The scene's construction: loading its models, scenery, sky and billboards, a new game's reset, and its device
+// resources.
 #include "game/scene.h"
 
 #include <cstdio>
@@ -89,8 +90,8 @@ void Scene::Load(IDirect3DDevice8* device) {
     float x, y, z;
     const char* frame;
   } kPoints[kTrainPointCount] = {
-      {0.6f, 1.66f, -0.04f, "two"}, {-0.6f, 1.66f, -0.004f, "two"}, {0.2f, 3.114f, 1.0f, "four"},
-      {0.0f, 3.357f, 1.2f, "two"},  {0.0f, 3.357f, 1.2f, "three"},  {0.0f, 3.357f, -1.0f, "three"},
+      {0.6f, 1.66f, -0.04f, "two"},     {-0.6f, 1.66f, -0.004f, "two"}, {0.2f, 3.114f, 1.0f, "four"},
+      {0.0f, 3.357f, 1.2f, "two"},      {0.0f, 3.357f, 1.2f, "three"},  {0.0f, 3.357f, -1.0f, "three"},
       {0.0f, 3.659f, -3.0f, "parovoz"}, {0.0f, 3.262f, 0.0f, "one"},
   };
   for (const auto& p : kPoints) {

@@ -33,10 +33,10 @@ struct TargetRecord {
   const char* hitFrameName = "polySurface23";  // the frame whose mesh bullets are tested against
   bool active = false;                         // on the train (side targets: armed)
   bool idle = true;
-  int32_t trainPoint = 2;          // index into Scene::trainPoints of a shooting target's point
-  int32_t nextThrowTick = 37000;   // animation tick of the next throw; 37000 when none is left
-  bool hasPoint = false;           // a shooting target has taken a point once
-  bool leaveSoundPlayed = false;   // the leave sound was played for this appearance
+  int32_t trainPoint = 2;         // index into Scene::trainPoints of a shooting target's point
+  int32_t nextThrowTick = 37000;  // animation tick of the next throw; 37000 when none is left
+  bool hasPoint = false;          // a shooting target has taken a point once
+  bool leaveSoundPlayed = false;  // the leave sound was played for this appearance
 };
 
 // The identity matrix with _22 = -1: the models' translation placement and the sky's world transform.
@@ -78,8 +78,8 @@ class Scene {
   void DestroyDeviceResources();
 
   // Targets.
-  void UpdateShootingTargets(IDirect3DDevice8* device, D3DXVECTOR3 look, float time, D3DXVECTOR3 eye,
-                             D3DXVECTOR3 up, BYTE paused, float startTime, BYTE soundOn);
+  void UpdateShootingTargets(IDirect3DDevice8* device, D3DXVECTOR3 look, float time, D3DXVECTOR3 eye, D3DXVECTOR3 up,
+                             BYTE paused, float startTime, BYTE soundOn);
   void UpdatePesTargets(IDirect3DDevice8* device, D3DXVECTOR3 look, D3DXVECTOR3 eye, D3DXVECTOR3 up, BYTE paused,
                         BYTE soundOn);
   // Plays `sampleName`, or a free copy of it (keys derived from `copyName`) when it is busy.
@@ -110,27 +110,27 @@ class Scene {
   D3DXVECTOR3 workPoint = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   MeshContainerList* sceneryMeshes = nullptr;  // "stay.x" flattened
   AnimatedModel* sceneryModel = nullptr;       // "stay.x" as a model
-  int32_t counter = 0;  // 100 at the start of a game; the game stops at 0
-  int32_t score = 0;    // targets hit in this game
+  int32_t counter = 0;                         // 100 at the start of a game; the game stops at 0
+  int32_t score = 0;                           // targets hit in this game
   BillboardSlot explosionBillboard;
   BillboardSlot projectileBillboard;
   BillboardSlot flashBillboard;
   BillboardSlot ricochetBillboard;
-  SmokeEmitter* smoke = nullptr;  // owned by the world
-  ScreenFlash* flash = nullptr;   // hit burst and game-over glare
-  std::vector<float> hitFlashes;       // one timer per projectile that reached the gun
-  std::vector<float> gameOverFlashes;  // one timer when the counter reaches 0
-  bool stopped = false;                // no game runs
+  SmokeEmitter* smoke = nullptr;             // owned by the world
+  ScreenFlash* flash = nullptr;              // hit burst and game-over glare
+  std::vector<float> hitFlashes;             // one timer per projectile that reached the gun
+  std::vector<float> gameOverFlashes;        // one timer when the counter reaches 0
+  bool stopped = false;                      // no game runs
   AnimatedModel* aircraftModel = nullptr;    // "samolet.x"
   AnimatedModel* locomotiveModel = nullptr;  // "parovoz.x"
   AnimatedModel* cameraModel = nullptr;      // "camera.x"; its frame "camera" gives the view
   std::vector<TrainPoint> trainPoints;
   std::vector<TargetRecord> shootingTargets;
   std::vector<TargetRecord> sideTargets;
-  AnimatedModel* gunModel = nullptr;  // "pulemet.x": loaded, never drawn
-  float frameTime = 0.0f;             // seconds of this frame; 0 while paused
-  float time = 0.0f;                  // application time, seconds; not advanced while paused
-  float lastActivationTime = 0.0f;    // when a shooting target last came on
+  AnimatedModel* gunModel = nullptr;   // "pulemet.x": loaded, never drawn
+  float frameTime = 0.0f;              // seconds of this frame; 0 while paused
+  float time = 0.0f;                   // application time, seconds; not advanced while paused
+  float lastActivationTime = 0.0f;     // when a shooting target last came on
   AnimatedModel* fishModel = nullptr;  // "fish.x"
 
   // Sort buffer of the explosions and smoke particles, kept between frames so

@@ -1,4 +1,5 @@
-// The scene's frame: scenery, sky, fish and locomotive with its sound, then targets, effects, hits, projectiles and the aircraft.
+// The scene's frame: scenery, sky, fish and locomotive with its sound, then targets, effects, hits, projectiles and the
+// aircraft.
 #include "game/scene.h"
 
 #include "game/machine_gun.h"

@@ -1,4 +1,5 @@
-// Lookups and sound helpers shared by the scene's per-frame steps: route position, train-point places, the gun frame, voices.
+// Lookups and sound helpers shared by the scene's per-frame steps: route position, train-point places, the gun frame,
+// voices.
 #pragma once
 
 #include <string>

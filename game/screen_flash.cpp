@@ -14,8 +14,8 @@ DWORD Grey(BYTE g) { return 0x01000000u | DWORD{g} << 16 | DWORD{g} << 8 | DWORD
 }  // namespace
 
 HRESULT ScreenFlash::CreateDeviceResources(IDirect3DDevice8* device) {
-  const HRESULT hr = device->CreateVertexBuffer(kRectangleBytes, D3DUSAGE_WRITEONLY, FlashVertex::kFvf,
-                                                D3DPOOL_MANAGED, &vertexBuffer);
+  const HRESULT hr = device->CreateVertexBuffer(kRectangleBytes, D3DUSAGE_WRITEONLY, FlashVertex::kFvf, D3DPOOL_MANAGED,
+                                                &vertexBuffer);
   if (FAILED(hr) || !vertexBuffer) {
     vertexBuffer = nullptr;
     return E_FAIL;

@@ -30,7 +30,7 @@ class ScreenFlash {
   IDirect3DVertexBuffer8* vertexBuffer = nullptr;  // four vertices of a triangle strip
   float width = 0.0f;
   float height = 0.0f;
-  float timer = 0.0f;  // timer given to the last timed renderer
+  float timer = 0.0f;   // timer given to the last timed renderer
   BYTE brightness = 0;  // grey level computed by the last timed renderer
 
  private:

@@ -19,9 +19,9 @@ struct SmokeVertex {
 struct SmokeParticle {
   D3DXVECTOR3 position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // world position
   D3DXVECTOR3 velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);  // units per second
-  float life = 0.0f;  // seconds; emitted again below 0
-  float size = 0.0f;  // half the side of the drawn square
-  float age = 0.0f;   // seconds; emitted again past 1.0
+  float life = 0.0f;                                     // seconds; emitted again below 0
+  float size = 0.0f;                                     // half the side of the drawn square
+  float age = 0.0f;                                      // seconds; emitted again past 1.0
 };
 
 class SmokeEmitter {

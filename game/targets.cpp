@@ -1,4 +1,5 @@
-// The targets: shooting targets popping up on the train's points, side targets on their stretches of route, their throws and sounds.
+// The targets: shooting targets popping up on the train's points, side targets on their stretches of route, their
+// throws and sounds.
 
 #include "game/scene.h"
 #include "game/scene_support.h"
@@ -15,14 +16,14 @@ constexpr float kAppearanceEnd = 36720.0f;
 constexpr float kKnockDownPause = 8000.0f;
 constexpr int kTunnelFirst = 342;  // no shooting target comes on while the route lies in here
 constexpr int kTunnelLast = 660;
-constexpr int kPoseDriver = 4;     // "limon1.x" poses every shooting target
+constexpr int kPoseDriver = 4;  // "limon1.x" poses every shooting target
 
 // Route positions, ends included, inside which a shooting target on the point does not throw.
 struct Window {
   int first, last;
 };
-constexpr Window kThrowWindows[Scene::kTrainPointCount] = {
-    {0, -1}, {0, -1}, {410, 660}, {372, 620}, {392, 640}, {392, 640}, {342, 590}, {362, 600}};
+constexpr Window kThrowWindows[Scene::kTrainPointCount] = {{0, -1},    {0, -1},    {410, 660}, {372, 620},
+                                                           {392, 640}, {392, 640}, {342, 590}, {362, 600}};
 
 // Route positions, ends included, on which each side target shows.
 const std::vector<Window> kSideStretches[Scene::kSideTargetCount] = {
@@ -30,7 +31,7 @@ const std::vector<Window> kSideStretches[Scene::kSideTargetCount] = {
     {{680, 720}, {1370, 1420}},
 };
 
-const char* const kCopiedFrames[] = {"polySurface11", "polySurface8", "polySurface7", "polySurface6",
+const char* const kCopiedFrames[] = {"polySurface11", "polySurface8", "polySurface7",  "polySurface6",
                                      "polySurface5",  "polySurface1", "polySurface23", "nurbsCircle1"};
 
 bool Inside(int position, const Window& window) { return position >= window.first && position <= window.last; }
@@ -94,8 +95,8 @@ static bool Throw(Scene& scene, TargetRecord& target, int32_t targetIndex, BYTE 
   return true;
 }
 
-void Scene::UpdateShootingTargets(IDirect3DDevice8*, D3DXVECTOR3, float, D3DXVECTOR3 eye, D3DXVECTOR3 up,
-                                  BYTE paused, float startTime, BYTE soundOn) {
+void Scene::UpdateShootingTargets(IDirect3DDevice8*, D3DXVECTOR3, float, D3DXVECTOR3 eye, D3DXVECTOR3 up, BYTE paused,
+                                  float startTime, BYTE soundOn) {
   const int route = RoutePosition(locomotiveModel);
   AnimatedModel* driver =
       shootingTargets.size() > static_cast<size_t>(kPoseDriver) ? shootingTargets[kPoseDriver].model : nullptr;

@@ -1,4 +1,5 @@
-// The world's drawing pass: gun, scene and HUD, crosshair, screen flashes, music switch, overlay, fade, credit line and logo.
+// The world's drawing pass: gun, scene and HUD, crosshair, screen flashes, music switch, overlay, fade, credit line and
+// logo.
 #include <algorithm>
 
 #include "game/game_world.h"

@@ -80,4 +80,3 @@ void AgeFade(std::vector<float>& timers, float elapsed, ScreenFlash* flash, IDir
     if (flash) flash->RenderFade(device, timers[i]);
   }
 }
-

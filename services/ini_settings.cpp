@@ -1,7 +1,6 @@
 // The settings functions over the platform's private-profile functions.
 #include "services/ini_settings.h"
 
-
 #include "platform/win32/profile.h"
 #include "services/yfile.h"
 
@@ -27,8 +26,7 @@ bool IniSetFile(const char* name) {
 
 std::string IniGetString(const char* section, const char* key, const char* defaultValue) {
   char value[256] = {};
-  GetPrivateProfileStringA(section, key, defaultValue ? defaultValue : "", value, sizeof value,
-                           SettingsPath().c_str());
+  GetPrivateProfileStringA(section, key, defaultValue ? defaultValue : "", value, sizeof value, SettingsPath().c_str());
   value[sizeof value - 1] = 0;
   return value;
 }

@@ -43,8 +43,7 @@ uint32_t Utf8Decode(const char* p) {
   if (c < 0x80) return c;
   if ((c & 0xE0) == 0xC0) return ((c & 0x1Fu) << 6) | (s[1] & 0x3Fu);
   if ((c & 0xF0) == 0xE0) return ((c & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-  if ((c & 0xF8) == 0xF0)
-    return ((c & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+  if ((c & 0xF8) == 0xF0) return ((c & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
   return 0;
 }
 
@@ -81,9 +80,7 @@ int Utf8EncodedLength(uint32_t codePoint) {
 int Utf8Encode(char* destination, uint32_t codePoint) {
   auto* d = reinterpret_cast<unsigned char*>(destination);
   switch (Utf8EncodedLength(codePoint)) {
-    case 1:
-      d[0] = static_cast<unsigned char>(codePoint);
-      return 1;
+    case 1: d[0] = static_cast<unsigned char>(codePoint); return 1;
     case 2:
       d[0] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
       d[1] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
@@ -99,8 +96,7 @@ int Utf8Encode(char* destination, uint32_t codePoint) {
       d[2] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
       d[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
       return 4;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -142,8 +138,7 @@ int ConvertUtf8ToAnsi(char* destination, int destinationSize, const char* source
   // Valid text of code points up to U+FFFF: one UTF-16 unit per character.
   std::vector<WCHAR> units;
   units.reserve(bytes + 1);
-  for (const char* p = source; p < source + bytes; p = Utf8Next(p))
-    units.push_back(static_cast<WCHAR>(Utf8Decode(p)));
+  for (const char* p = source; p < source + bytes; p = Utf8Next(p)) units.push_back(static_cast<WCHAR>(Utf8Decode(p)));
   if (length < 0) units.push_back(0);
   if (units.empty()) return 0;
   return WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_DISCARDNS, units.data(),

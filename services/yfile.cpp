@@ -62,8 +62,8 @@ int YFile::ReadLine(char* buffer, int size) {
   if (!buffer || size < 2) return -1;
   const uint32_t got = Read(buffer, static_cast<uint32_t>(size - 1));
   if (got == 0) return -1;
-  uint32_t end = got;      // where the line ends
-  uint32_t next = got;     // where the next line starts
+  uint32_t end = got;   // where the line ends
+  uint32_t next = got;  // where the next line starts
   for (uint32_t i = 0; i < got; ++i) {
     if (buffer[i] != '\r' && buffer[i] != '\n') continue;
     end = i;

@@ -1,4 +1,5 @@
-// YLog, the services library's diagnostic log (file, debug output, list window), and LogPrintf, which writes to the attached log.
+// YLog, the services library's diagnostic log (file, debug output, list window), and LogPrintf, which writes to the
+// attached log.
 #pragma once
 
 #include "platform/win32/win_types.h"

@@ -41,8 +41,8 @@ int YWindow::Create(int showCommand) {
   wc.lpszMenuName = windowClass.menuName;
   wc.lpszClassName = windowClass.className;
   RegisterClassA(&wc);  // an earlier registration of the class serves as well
-  window = CreateWindowExA(0, windowClass.className, caption, style, x, y, width, height, nullptr, menu, instance,
-                           nullptr);
+  window =
+      CreateWindowExA(0, windowClass.className, caption, style, x, y, width, height, nullptr, menu, instance, nullptr);
   if (!window) return 0;
   ShowWindow(window, showCommand);
   UpdateWindow(window);
@@ -52,17 +52,14 @@ int YWindow::Create(int showCommand) {
 LRESULT YWindow::WindowProc(HWND hwnd, UINT message, WPARAM first, LPARAM second) {
   YWindow* record = Current();
   switch (message) {
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      break;
+    case WM_DESTROY: PostQuitMessage(0); break;
     case WM_SETFOCUS:
       if (record) record->active = 1;
       break;
     case WM_KILLFOCUS:
       if (record) record->active = 0;
       break;
-    default:
-      break;
+    default: break;
   }
   LRESULT result = 0;
   if (CallHooks(5, hwnd, message, first, second, &result)) return result;

@@ -28,8 +28,8 @@ IDirect3DDevice8* Device() {
     wc.lpfnWndProc = BenchWindowProc;
     wc.lpszClassName = "D3D8Bench";
     RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "D3D8Bench", "d3d8 bench", WS_VISIBLE | WS_CAPTION, 0, 0, 800, 600, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, "D3D8Bench", "d3d8 bench", WS_VISIBLE | WS_CAPTION, 0, 0, 800, 600, nullptr, nullptr,
+                                nullptr, nullptr);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!hwnd || !d3d) return nullptr;
     D3DPRESENT_PARAMETERS p{};

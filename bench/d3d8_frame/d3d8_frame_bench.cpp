@@ -27,9 +27,9 @@ namespace {
 
 constexpr UINT kWidth = 800, kHeight = 600;
 constexpr float kPi = 3.14159265f;
-constexpr DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;                 // 0x112
-constexpr DWORD kBlendFvf = D3DFVF_XYZB3 | D3DFVF_NORMAL | D3DFVF_TEX1;              // 0x11A
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;          // 0x144
+constexpr DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;        // 0x112
+constexpr DWORD kBlendFvf = D3DFVF_XYZB3 | D3DFVF_NORMAL | D3DFVF_TEX1;     // 0x11A
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;  // 0x144
 
 struct MeshVertex {
   float x, y, z, nx, ny, nz, u, v;
@@ -60,8 +60,8 @@ IDirect3DDevice8* CreateBenchDevice() {
   wc.lpfnWndProc = BenchWindowProc;
   wc.lpszClassName = "D3D8FrameBench";
   RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "D3D8FrameBench", "d3d8 frame bench", WS_VISIBLE | WS_CAPTION, 0, 0, kWidth,
-                              kHeight, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "D3D8FrameBench", "d3d8 frame bench", WS_VISIBLE | WS_CAPTION, 0, 0, kWidth, kHeight,
+                              nullptr, nullptr, nullptr, nullptr);
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (!hwnd || !d3d) return nullptr;
   D3DPRESENT_PARAMETERS p{};
@@ -116,8 +116,8 @@ struct Mesh {
     triangleCount = static_cast<UINT>(i.size() / 3);
     if (FAILED(device->CreateVertexBuffer(static_cast<UINT>(v.size() * sizeof(V)), D3DUSAGE_WRITEONLY, format,
                                           D3DPOOL_MANAGED, &vertices)) ||
-        FAILED(device->CreateIndexBuffer(static_cast<UINT>(i.size() * sizeof(WORD)), D3DUSAGE_WRITEONLY,
-                                         D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices)))
+        FAILED(device->CreateIndexBuffer(static_cast<UINT>(i.size() * sizeof(WORD)), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                         D3DPOOL_MANAGED, &indices)))
       return false;
     BYTE* data = nullptr;
     vertices->Lock(0, 0, &data, 0);
@@ -288,8 +288,8 @@ class GameFrame {
     for (int n = 0; n < 50; ++n) {
       Sprite s;
       s.texture = MakeTexture(d_, 64, D3DFMT_A8R8G8B8, static_cast<DWORD>(n));
-      if (!s.texture || FAILED(d_->CreateVertexBuffer(8400, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
-                                                      D3DPOOL_DEFAULT, &s.buffer)))
+      if (!s.texture ||
+          FAILED(d_->CreateVertexBuffer(8400, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &s.buffer)))
         return false;
       s.savedState = RecordOverlayBlock(d_, s.texture);
       s.drawState = RecordOverlayBlock(d_, s.texture);
@@ -317,8 +317,8 @@ class GameFrame {
     d_->SetRenderState(D3DRS_LIGHTING, TRUE);
     d_->SetRenderState(D3DRS_DITHERENABLE, TRUE);
     d_->SetRenderState(D3DRS_ZENABLE, TRUE);
-    const D3DXVECTOR3 directions[3] = {{0.0f, -0.9988f, 0.0487f}, {-0.3836f, 0.9165f, -0.1135f},
-                                       {0.1149f, 0.9929f, 0.0318f}};
+    const D3DXVECTOR3 directions[3] = {
+        {0.0f, -0.9988f, 0.0487f}, {-0.3836f, 0.9165f, -0.1135f}, {0.1149f, 0.9929f, 0.0318f}};
     const float ambient[3] = {0.2f, 0.2f, 0.3f};
     for (DWORD n = 0; n < 3; ++n) {
       D3DLIGHT8 light{};

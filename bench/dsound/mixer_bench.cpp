@@ -64,9 +64,8 @@ void BM_Mix16VoicesAndMusic(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   // How many seconds of output one second of CPU time mixes.
-  state.counters["output_s_per_cpu_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * frames / platform::audio::kDeviceRate,
-                         benchmark::Counter::kIsRate);
+  state.counters["output_s_per_cpu_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * frames / platform::audio::kDeviceRate, benchmark::Counter::kIsRate);
   for (IDirectSoundBuffer* b : buffers) b->Release();
   ds->Release();
 }

@@ -159,8 +159,8 @@ void MeasureFrames(benchmark::State& state) {
   if (!ShotFolder().empty() && shotWidth != static_cast<int>(app->backBufferDesc.Width)) {
     shotWidth = static_cast<int>(app->backBufferDesc.Width);
     Firing();
-    const std::string name = "firing_" + std::to_string(app->backBufferDesc.Width) + "x" +
-                             std::to_string(app->backBufferDesc.Height);
+    const std::string name =
+        "firing_" + std::to_string(app->backBufferDesc.Width) + "x" + std::to_string(app->backBufferDesc.Height);
     ShotFrame(name.c_str());
   }
   platform::test::CountGlCalls(true);
@@ -215,14 +215,19 @@ void BM_PeakResidentMemory(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ready = SetUpGame();
-  benchmark::RegisterBenchmark("StartUpToFirstSlide", BM_StartUpToFirstSlide)->Iterations(1)->UseManualTime()
+  benchmark::RegisterBenchmark("StartUpToFirstSlide", BM_StartUpToFirstSlide)
+      ->Iterations(1)
+      ->UseManualTime()
       ->Unit(benchmark::kSecond);
-  benchmark::RegisterBenchmark("GameFrame/640x499", BM_GameFrame_640x499)->Unit(benchmark::kMillisecond)
-      ->UseRealTime()->MinTime(3.0);
-  benchmark::RegisterBenchmark("GameFrame/1280x1024", BM_GameFrame_1280x1024)->Unit(benchmark::kMillisecond)
-      ->UseRealTime()->MinTime(3.0);
-  benchmark::RegisterBenchmark("PeakResidentMemory/afterPlay", BM_PeakResidentMemory)->Iterations(1)
-      ->UseManualTime();
+  benchmark::RegisterBenchmark("GameFrame/640x499", BM_GameFrame_640x499)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(3.0);
+  benchmark::RegisterBenchmark("GameFrame/1280x1024", BM_GameFrame_1280x1024)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(3.0);
+  benchmark::RegisterBenchmark("PeakResidentMemory/afterPlay", BM_PeakResidentMemory)->Iterations(1)->UseManualTime();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The process ends here: the game is never torn down, as at the end of a program run.

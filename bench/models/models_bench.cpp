@@ -136,10 +136,9 @@ std::string SkinnedTubeFile() {
     }
     char offset[160];
     std::snprintf(offset, sizeof offset,
-                  "1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, %f, 0.0, 1.0;;",
-                  -step * float(b));
-    t += "SkinWeights { \"b" + std::to_string(b) + "\"; " + std::to_string(perBone[b].size()) + "; " + indices +
-         "; " + weights + "; " + offset + " }\n";
+                  "1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, %f, 0.0, 1.0;;", -step * float(b));
+    t += "SkinWeights { \"b" + std::to_string(b) + "\"; " + std::to_string(perBone[b].size()) + "; " + indices + "; " +
+         weights + "; " + offset + " }\n";
   }
   t += "} }\nAnimationSet bend {\n";
   for (int b = 0; b < kBones; ++b)

@@ -1,4 +1,5 @@
-// CPU cost of one second of sound output: 16 looping samples on channels and a streaming music source, mixed through the test pump with the device's refill passes.
+// CPU cost of one second of sound output: 16 looping samples on channels and a streaming music source, mixed through
+// the test pump with the device's refill passes.
 #include <benchmark/benchmark.h>
 
 #include <memory>

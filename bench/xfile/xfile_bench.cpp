@@ -29,7 +29,8 @@ void ParseAll(benchmark::State& state, const Bytes& bytes) {
     e->Release();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-  state.counters["vertices/s"] = benchmark::Counter(double(state.iterations()) * 317 * 317, benchmark::Counter::kIsRate);
+  state.counters["vertices/s"] =
+      benchmark::Counter(double(state.iterations()) * 317 * 317, benchmark::Counter::kIsRate);
 }
 
 void BM_TextMesh(benchmark::State& state) { ParseAll(state, Text()); }

@@ -22,8 +22,9 @@ ID3DXMesh* Ground(IDirect3DDevice8* device) {
   contents.vertices.resize(size_t{n} * n * 32);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      const float p[8] = {x * 6.0f - 420.0f, std::sin(x * 0.3f) * std::cos(y * 0.2f) * 4.0f, y * 6.0f - 420.0f,
-                          0, 1, 0, x / 8.0f, y / 8.0f};
+      const float p[8] = {
+          x * 6.0f - 420.0f, std::sin(x * 0.3f) * std::cos(y * 0.2f) * 4.0f, y * 6.0f - 420.0f, 0, 1, 0, x / 8.0f,
+          y / 8.0f};
       std::memcpy(&contents.vertices[(static_cast<size_t>(y) * n + x) * 32], p, 32);
     }
   for (int y = 0; y < kCells; ++y)

@@ -27,7 +27,8 @@ constexpr double kTriangles = 2.0 * (kSide - 1) * (kSide - 1);
 // per-vertex normals, texture coordinates and two materials.
 std::string GridText() {
   std::string s = "xof 0303txt 0032\n";
-  s += "Material Stone { 0.5; 0.5; 0.5; 1.0;; 10.0; 0.2; 0.2; 0.2;; 0.0; 0.0; 0.0;; TextureFilename { \"stone.tga\"; } }\n";
+  s += "Material Stone { 0.5; 0.5; 0.5; 1.0;; 10.0; 0.2; 0.2; 0.2;; 0.0; 0.0; 0.0;; TextureFilename { \"stone.tga\"; } "
+       "}\n";
   s += "Frame Ground {\n FrameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, "
        "5.0, 0.0, -5.0, 1.0;; }\n Mesh Grid {\n";
   const int n = kSide, vertices = n * n, faces = (n - 1) * (n - 1);
@@ -106,7 +107,8 @@ const Files& TheFiles() {
 
 void Rates(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-  state.counters["triangles/s"] = benchmark::Counter(double(state.iterations()) * kTriangles, benchmark::Counter::kIsRate);
+  state.counters["triangles/s"] =
+      benchmark::Counter(double(state.iterations()) * kTriangles, benchmark::Counter::kIsRate);
 }
 
 // The reader alone: parse the whole file and reach every object's data.
@@ -170,9 +172,7 @@ void BM_ReaderBinary(benchmark::State& s) { ReadFile(s, TheFiles().binary, TheFi
 void BM_LoadMeshText(benchmark::State& s) { LoadMesh(s, TheFiles().text, TheFiles().textBytes, false); }
 void BM_LoadMeshBinary(benchmark::State& s) { LoadMesh(s, TheFiles().binary, TheFiles().binaryBytes, false); }
 void BM_LoadMeshAdjacencyText(benchmark::State& s) { LoadMesh(s, TheFiles().text, TheFiles().textBytes, true); }
-void BM_LoadMeshAdjacencyBinary(benchmark::State& s) {
-  LoadMesh(s, TheFiles().binary, TheFiles().binaryBytes, true);
-}
+void BM_LoadMeshAdjacencyBinary(benchmark::State& s) { LoadMesh(s, TheFiles().binary, TheFiles().binaryBytes, true); }
 
 BENCHMARK(BM_ReaderText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderBinary)->Unit(benchmark::kMillisecond);

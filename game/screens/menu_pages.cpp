@@ -81,10 +81,9 @@ void MenuScreen::UpdateAndRender(float w, float h, float cursorX, float cursorY,
     const Box row{0.0f, h - 111.0f * s, 0.0f, h - 39.0f * s};
     if (world->paused == 0) {
       Draw(background, {0.0f, 0.0f, 1280.0f * s, 1024.0f * s});
-      const bool hovered =
-          DrawButton(items[1].normal, {39.0f * s, h - 78.0f * s, 295.0f * s, 39.0f * s}, items[1].highlighted,
-                     {34.0f * s, h - 78.0f * s, 305.0f * s, 40.0f * s}, {6.0f * s, row.top, 367.0f * s, row.bottom},
-                     cursorX, cursorY);
+      const bool hovered = DrawButton(items[1].normal, {39.0f * s, h - 78.0f * s, 295.0f * s, 39.0f * s},
+                                      items[1].highlighted, {34.0f * s, h - 78.0f * s, 305.0f * s, 40.0f * s},
+                                      {6.0f * s, row.top, 367.0f * s, row.bottom}, cursorX, cursorY);
       if (hovered && clicked == 1) {
         PlayClick(options);
         world->Reset(time);
@@ -97,10 +96,9 @@ void MenuScreen::UpdateAndRender(float w, float h, float cursorX, float cursorY,
         Draw(gameOverPicture, {w / 2.0f - 447.0f * s / 2.0f, h / 2.0f - 79.0f * s / 2.0f, 447.0f * s, 79.0f * s});
     } else {
       Draw(pausePicture, {w / 2.0f - 247.0f * s / 2.0f, h / 2.0f - 79.0f * s / 2.0f, 247.0f * s, 79.0f * s});
-      const bool hovered =
-          DrawButton(resumeButton, {39.0f * s, h - 78.0f * s, 270.0f * s, 39.0f * s}, resumeButtonHighlighted,
-                     {34.0f * s, h - 78.0f * s, 280.0f * s, 40.0f * s}, {6.0f * s, row.top, 309.0f * s, row.bottom},
-                     cursorX, cursorY);
+      const bool hovered = DrawButton(resumeButton, {39.0f * s, h - 78.0f * s, 270.0f * s, 39.0f * s},
+                                      resumeButtonHighlighted, {34.0f * s, h - 78.0f * s, 280.0f * s, 40.0f * s},
+                                      {6.0f * s, row.top, 309.0f * s, row.bottom}, cursorX, cursorY);
       if (hovered && clicked == 1) {
         PlayClick(options);
         world->overlay = 0;
@@ -197,10 +195,9 @@ void MenuScreen::UpdateAndRenderPages(float w, float h, float cursorX, float cur
     const float top = 77.0f * r * s;
     const Box box{w / 2.0f - normalWidth / 2.0f - 33.0f * s, top - 33.0f * s, w / 2.0f + normalWidth / 2.0f,
                   77.0f * (r + 1.0f) * s};
-    const bool hovered = DrawButton(item.normal, {w / 2.0f - normalWidth / 2.0f, top, normalWidth, 77.0f * s},
-                                    item.highlighted,
-                                    {w / 2.0f - highlightedWidth / 2.0f, top, highlightedWidth, 79.0f * s}, box,
-                                    cursorX, cursorY);
+    const bool hovered =
+        DrawButton(item.normal, {w / 2.0f - normalWidth / 2.0f, top, normalWidth, 77.0f * s}, item.highlighted,
+                   {w / 2.0f - highlightedWidth / 2.0f, top, highlightedWidth, 79.0f * s}, box, cursorX, cursorY);
     if (!hovered) {
       if (i == 7) exitHighlighted = 0;
       continue;

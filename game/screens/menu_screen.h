@@ -41,9 +41,9 @@ class MenuScreen {
   void UpdateAndRenderPages(float width, float height, float cursorX, float cursorY, float time,
                             DisplayModeSize displayMode);
 
-  BYTE clicked = 0;          // a left-button press is waiting
-  BYTE visible = 0;          // the main menu or one of its pages is shown
-  BYTE exitHighlighted = 0;  // the cursor was on the exit button in the last main-menu frame
+  BYTE clicked = 0;                // a left-button press is waiting
+  BYTE visible = 0;                // the main menu or one of its pages is shown
+  BYTE exitHighlighted = 0;        // the cursor was on the exit button in the last main-menu frame
   TopScores* topScores = nullptr;  // owned
   BYTE showTopScores = 0;
   BYTE scorePending = 0;     // the game in progress has not submitted its score yet
@@ -52,10 +52,10 @@ class MenuScreen {
   OptionsScreen* options = nullptr;  // owned
   BYTE showCredits = 0;
   BYTE showHelp = 0;
-  BYTE showGameOver = 0;       // the overlay draws the game-over picture
-  BYTE backByKey = 0;          // Escape asked an open page to go back
-  BYTE backByRightButton = 0;  // the right button asked an open page to go back
-  std::vector<MenuItem> items;  // the eight buttons
+  BYTE showGameOver = 0;                            // the overlay draws the game-over picture
+  BYTE backByKey = 0;                               // Escape asked an open page to go back
+  BYTE backByRightButton = 0;                       // the right button asked an open page to go back
+  std::vector<MenuItem> items;                      // the eight buttons
   ScreenSprite* gameOverPicture = nullptr;          // "game over.tga"
   ScreenSprite* resumeButton = nullptr;             // "resume_game#.tga"
   ScreenSprite* resumeButtonHighlighted = nullptr;  // "resume_game.tga"

@@ -25,14 +25,14 @@ const OptionRow kRows[] = {
      "color_depth_16.tga", "color_depth_32#.tga", "color_depth_32.tga", 335, 345, 337, 347},
     {"Fullscreen", &OptionsScreen::fullscreen, &OptionsScreen::fullscreenChanged, "fullscreen_off#.tga",
      "fullscreen_off.tga", "fullscreen_on#.tga", "fullscreen_on.tga", 340, 350, 322, 332},
-    {"sound", &OptionsScreen::sound, nullptr, "sound_off#.tga", "sound_off.tga", "sound_on#.tga", "sound_on.tga",
-     227, 237, 209, 219},
-    {"music", &OptionsScreen::music, &OptionsScreen::musicChanged, "music_off#.tga", "music_off.tga",
-     "music_on#.tga", "music_on.tga", 219, 229, 201, 211},
+    {"sound", &OptionsScreen::sound, nullptr, "sound_off#.tga", "sound_off.tga", "sound_on#.tga", "sound_on.tga", 227,
+     237, 209, 219},
+    {"music", &OptionsScreen::music, &OptionsScreen::musicChanged, "music_off#.tga", "music_off.tga", "music_on#.tga",
+     "music_on.tga", 219, 229, 201, 211},
     {"invert_mouse", &OptionsScreen::invertMouse, nullptr, "invert_mouse_off#.tga", "invert_mouse_off.tga",
      "invert_mouse#.tga", "invert_mouse.tga", 392, 402, 373, 383},
-    {"crosshair", &OptionsScreen::crosshair, nullptr, "crosshair_off#.tga", "crosshair_off.tga",
-     "crosshair_on#.tga", "crosshair_on.tga", 316, 326, 298, 308},
+    {"crosshair", &OptionsScreen::crosshair, nullptr, "crosshair_off#.tga", "crosshair_off.tga", "crosshair_on#.tga",
+     "crosshair_on.tga", 316, 326, 298, 308},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -119,8 +119,8 @@ void OptionsScreen::UpdateAndRender(BYTE clicked, float w, float h, float cursor
     // The hit box: the state-0 idle picture's current width (unscaled until
     // that picture is first drawn) and the top 32 rows, edges excluded.
     const float hitWidth = item.offSprite->width;
-    const bool hovered = w / 2.0f - hitWidth / 2.0f < cursorX && cursorX < w / 2.0f + hitWidth / 2.0f &&
-                         y < cursorY && cursorY < y + 32.0f * s;
+    const bool hovered = w / 2.0f - hitWidth / 2.0f < cursorX && cursorX < w / 2.0f + hitWidth / 2.0f && y < cursorY &&
+                         cursorY < y + 32.0f * s;
 
     if (hovered && clicked == 1) {
       item.state = 1 - item.state;

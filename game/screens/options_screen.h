@@ -11,11 +11,11 @@
 struct OptionItem {
   ScreenSprite* offSprite = nullptr;             // state 0, cursor away; its width is the row's hit width
   ScreenSprite* offHighlightedSprite = nullptr;  // state 0, cursor over the row
-  int offWidth = 0;  // reference pixels
+  int offWidth = 0;                              // reference pixels
   int offHighlightedWidth = 0;
   int onWidth = 0;
   int onHighlightedWidth = 0;
-  int state = 0;  // the option's value
+  int state = 0;                                // the option's value
   ScreenSprite* onSprite = nullptr;             // state 1, cursor away
   ScreenSprite* onHighlightedSprite = nullptr;  // state 1, cursor over the row
 };

@@ -34,7 +34,7 @@ class ScoreDisplay {
   ScreenSprite* rightPanel = nullptr;  // "right_up.tga", the score panel; owned; never deleted
   ScreenSprite* leftPanel = nullptr;   // "left_up.tga", the counter panel; owned; never deleted
   std::vector<DigitSlot> digits;       // index d has the picture of digit d
-  int shownScore = 0;    // the score whose digits are restored on the device
+  int shownScore = 0;                  // the score whose digits are restored on the device
   int score = 0;
   int shownCounter = 0;  // the counter whose digits are restored on the device
   int counter = 0;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kShownRows = 15;        // rows on the page (and lines in the file)
+constexpr int kShownRows = 15;         // rows on the page (and lines in the file)
 constexpr size_t kMaxNameLength = 16;  // characters a typed name may have
 constexpr size_t kShownNameLength = 10;
 constexpr int kKeyBackspace = 8;

@@ -38,12 +38,12 @@ class TopScores {
   // Reads "score.top" into the table.
   void Load();
 
-  int32_t editRank = 0;   // 0-based position of the entry last added
-  bool editing = false;   // the name of the entry last added is being typed
+  int32_t editRank = 0;                      // 0-based position of the entry last added
+  bool editing = false;                      // the name of the entry last added is being typed
   std::optional<Table::iterator> editEntry;  // the entry last added; none before the first AddScore
   Table entries;
-  BitmapFont* largeFont = nullptr;     // "Pointedly Mad", 50 points; owned
-  ScreenSprite* rowSprite = nullptr;   // "top_scores_.tga"; owned
+  BitmapFont* largeFont = nullptr;       // "Pointedly Mad", 50 points; owned
+  ScreenSprite* rowSprite = nullptr;     // "top_scores_.tga"; owned
   ScreenSprite* headerSprite = nullptr;  // "top_scores_up.tga"; owned
   ScreenSprite* titleSprite = nullptr;   // "top_scores1.tga"; owned
   // "score.top" exists but could not be read: Save leaves it alone.

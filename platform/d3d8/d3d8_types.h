@@ -6,8 +6,7 @@
 
 using D3DCOLOR = DWORD;
 
-#define D3DCOLOR_ARGB(a, r, g, b) \
-  ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) | ((b) & 0xff)))
+#define D3DCOLOR_ARGB(a, r, g, b) ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
 
 #ifndef MAKEFOURCC
@@ -256,12 +255,7 @@ enum D3DTEXTUREOP : DWORD {
 #define D3DTA_COMPLEMENT 0x00000010
 #define D3DTA_ALPHAREPLICATE 0x00000020
 
-enum D3DTEXTUREFILTERTYPE : DWORD {
-  D3DTEXF_NONE = 0,
-  D3DTEXF_POINT = 1,
-  D3DTEXF_LINEAR = 2,
-  D3DTEXF_ANISOTROPIC = 3
-};
+enum D3DTEXTUREFILTERTYPE : DWORD { D3DTEXF_NONE = 0, D3DTEXF_POINT = 1, D3DTEXF_LINEAR = 2, D3DTEXF_ANISOTROPIC = 3 };
 
 enum D3DTEXTUREADDRESS : DWORD {
   D3DTADDRESS_WRAP = 1,

@@ -54,14 +54,18 @@ HRESULT Device::CheckPresentParameters(const D3DPRESENT_PARAMETERS& p) {
   if (p.BackBufferCount > 1 || p.MultiSampleType != D3DMULTISAMPLE_NONE || p.SwapEffect != D3DSWAPEFFECT_DISCARD)
     return D3DERR_INVALIDCALL;
   switch (p.BackBufferFormat) {
-    case D3DFMT_X8R8G8B8: case D3DFMT_A8R8G8B8: case D3DFMT_R5G6B5: break;
-    case D3DFMT_UNKNOWN: if (!p.Windowed) return D3DERR_INVALIDCALL; break;
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_R5G6B5: break;
+    case D3DFMT_UNKNOWN:
+      if (!p.Windowed) return D3DERR_INVALIDCALL;
+      break;
     default: return D3DERR_INVALIDCALL;
   }
   if (!p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) return D3DERR_INVALIDCALL;
   if (p.BackBufferWidth > 8192 || p.BackBufferHeight > 8192) return D3DERR_INVALIDCALL;
-  if (p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_D16 &&
-      p.AutoDepthStencilFormat != D3DFMT_D24X8 && p.AutoDepthStencilFormat != D3DFMT_D24S8)
+  if (p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_D16 && p.AutoDepthStencilFormat != D3DFMT_D24X8 &&
+      p.AutoDepthStencilFormat != D3DFMT_D24S8)
     return D3DERR_INVALIDCALL;
   return D3D_OK;
 }
@@ -346,11 +350,9 @@ HRESULT Device::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurfa
   auto* surface = dynamic_cast<Surface*>(bitmap);
   if (!surface || surface->isBackBuffer() || surface->format() != D3DFMT_A8R8G8B8) return D3DERR_INVALIDCALL;
   UINT w = surface->width(), h = surface->height();
-  if (w == 0 || h == 0 || (w & (w - 1)) || (h & (h - 1)) || hotSpotX >= w || hotSpotY >= h)
-    return D3DERR_INVALIDCALL;
-  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(surface->bits(), static_cast<int>(w), static_cast<int>(h),
-                                                          32, static_cast<int>(surface->pitch()),
-                                                          SDL_PIXELFORMAT_ARGB8888);
+  if (w == 0 || h == 0 || (w & (w - 1)) || (h & (h - 1)) || hotSpotX >= w || hotSpotY >= h) return D3DERR_INVALIDCALL;
+  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(surface->bits(), static_cast<int>(w), static_cast<int>(h), 32,
+                                                          static_cast<int>(surface->pitch()), SDL_PIXELFORMAT_ARGB8888);
   if (!image) return D3DERR_INVALIDCALL;
   SDL_Cursor* created = SDL_CreateColorCursor(image, static_cast<int>(hotSpotX), static_cast<int>(hotSpotY));
   SDL_FreeSurface(image);

@@ -146,15 +146,27 @@ void Device::ApplyRenderState(DWORD state, DWORD value) {
   if (renderStates_[state] == value) return;
   renderStates_[state] = value;
   switch (state) {
-    case D3DRS_ZENABLE: case D3DRS_ZWRITEENABLE: case D3DRS_ZFUNC: dirty_ |= kDirtyDepth; break;
-    case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND: case D3DRS_DESTBLEND: dirty_ |= kDirtyBlend; break;
-    case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAREF: case D3DRS_ALPHAFUNC: dirty_ |= kDirtyAlphaTest; break;
+    case D3DRS_ZENABLE:
+    case D3DRS_ZWRITEENABLE:
+    case D3DRS_ZFUNC: dirty_ |= kDirtyDepth; break;
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND: dirty_ |= kDirtyBlend; break;
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAREF:
+    case D3DRS_ALPHAFUNC: dirty_ |= kDirtyAlphaTest; break;
     case D3DRS_CULLMODE: dirty_ |= kDirtyCull; break;
-    case D3DRS_FOGENABLE: case D3DRS_FOGCOLOR: case D3DRS_FOGTABLEMODE: case D3DRS_FOGVERTEXMODE:
-    case D3DRS_FOGSTART: case D3DRS_FOGEND: case D3DRS_FOGDENSITY: dirty_ |= kDirtyFog; break;
-    case D3DRS_LIGHTING: case D3DRS_AMBIENT: case D3DRS_COLORVERTEX: case D3DRS_DIFFUSEMATERIALSOURCE:
-      dirty_ |= kDirtyLights;
-      break;
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGCOLOR:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_FOGVERTEXMODE:
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_FOGDENSITY: dirty_ |= kDirtyFog; break;
+    case D3DRS_LIGHTING:
+    case D3DRS_AMBIENT:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE: dirty_ |= kDirtyLights; break;
     case D3DRS_VERTEXBLEND: dirty_ |= kDirtyTransforms; break;
     default: break;
   }
@@ -186,13 +198,17 @@ void Device::ApplyStageState(DWORD stage, DWORD type, DWORD value) {
   stageStates_[stage][type] = value;
   if (stage != 0) return;
   switch (type) {
-    case D3DTSS_COLOROP: case D3DTSS_COLORARG1: case D3DTSS_COLORARG2: case D3DTSS_ALPHAOP: case D3DTSS_ALPHAARG1:
-    case D3DTSS_ALPHAARG2:
-      dirty_ |= kDirtyStageOps;
-      break;
-    case D3DTSS_MINFILTER: case D3DTSS_MAGFILTER: case D3DTSS_MIPFILTER: case D3DTSS_ADDRESSU: case D3DTSS_ADDRESSV:
-      dirty_ |= kDirtySampler;
-      break;
+    case D3DTSS_COLOROP:
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAOP:
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2: dirty_ |= kDirtyStageOps; break;
+    case D3DTSS_MINFILTER:
+    case D3DTSS_MAGFILTER:
+    case D3DTSS_MIPFILTER:
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV: dirty_ |= kDirtySampler; break;
     default: break;
   }
 }
@@ -430,8 +446,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
   return D3D_OK;
 }
 
-HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                   IDirect3DVertexBuffer8** buffer) {
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer) {
   if (!buffer) return D3DERR_INVALIDCALL;
   *buffer = nullptr;
   if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;

@@ -18,10 +18,10 @@ namespace platform::d3d8 {
 namespace {
 
 // Sizes offered besides the desktop size and whatever SDL lists.
-constexpr std::pair<UINT, UINT> kCommonSizes[] = {
-    {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800},
-    {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},  {1440, 900},  {1600, 900},
-    {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
+constexpr std::pair<UINT, UINT> kCommonSizes[] = {{640, 480},   {800, 600},  {1024, 768},  {1152, 864},  {1280, 720},
+                                                  {1280, 800},  {1280, 960}, {1280, 1024}, {1360, 768},  {1366, 768},
+                                                  {1440, 900},  {1600, 900}, {1600, 1200}, {1680, 1050}, {1920, 1080},
+                                                  {1920, 1200}, {2560, 1440}};
 constexpr size_t kMaxSizes = 40;
 
 // A GL string for a message; "?" when GL gives none.
@@ -75,9 +75,7 @@ class Direct3D final : public IDirect3D8 {
     return D3D_OK;
   }
 
-  UINT GetAdapterModeCount(UINT adapter) override {
-    return adapter == 0 ? static_cast<UINT>(modes_.size()) : 0;
-  }
+  UINT GetAdapterModeCount(UINT adapter) override { return adapter == 0 ? static_cast<UINT>(modes_.size()) : 0; }
 
   HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override {
     if (adapter != 0 || !out || mode >= modes_.size()) return D3DERR_INVALIDCALL;
@@ -96,8 +94,7 @@ class Direct3D final : public IDirect3D8 {
     if (adapter != 0) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
     if (!IsDisplayFormat(displayFormat)) return D3DERR_NOTAVAILABLE;
-    if (backBufferFormat != displayFormat && backBufferFormat != D3DFMT_A8R8G8B8 &&
-        backBufferFormat != D3DFMT_X8R8G8B8)
+    if (backBufferFormat != displayFormat && backBufferFormat != D3DFMT_A8R8G8B8 && backBufferFormat != D3DFMT_X8R8G8B8)
       return D3DERR_NOTAVAILABLE;
     return D3D_OK;
   }
@@ -119,8 +116,7 @@ class Direct3D final : public IDirect3D8 {
     return type == D3DDEVTYPE_HAL && multiSample == D3DMULTISAMPLE_NONE ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
 
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT,
-                                 D3DFORMAT depthFormat) override {
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT, D3DFORMAT depthFormat) override {
     if (adapter != 0) return D3DERR_INVALIDCALL;
     return type == D3DDEVTYPE_HAL && IsDepthFormat(depthFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
@@ -136,8 +132,7 @@ class Direct3D final : public IDirect3D8 {
     caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
                     D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_HWRASTERIZATION |
                     D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-    caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
-                              D3DPMISCCAPS_CULLCCW;
+    caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
     caps->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
     caps->ZCmpCaps = caps->AlphaCmpCaps = 0xff;
     caps->SrcBlendCaps = caps->DestBlendCaps = 0x1fff;
@@ -152,8 +147,8 @@ class Direct3D final : public IDirect3D8 {
     caps->MaxAnisotropy = 1;
     caps->MaxVertexW = 1e10f;
     caps->FVFCaps = 8;
-    caps->TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
-                          D3DTEXOPCAPS_MODULATE;
+    caps->TextureOpCaps =
+        D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
     caps->MaxTextureBlendStages = 2;
     caps->MaxSimultaneousTextures = 1;
     caps->VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS;

@@ -52,7 +52,8 @@ GLenum CompareFunc(DWORD func) {
 GLenum AddressMode(DWORD address) {
   switch (address) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: case D3DTADDRESS_MIRRORONCE: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_CLAMP:
+    case D3DTADDRESS_MIRRORONCE: return GL_CLAMP_TO_EDGE;
     case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
     default: return GL_REPEAT;
   }
@@ -103,7 +104,8 @@ void Device::FlushDraws() {
   const size_t n = pending.counts.size();
   if (n == 0) return;
   if (n == 1)
-    glDrawElementsBaseVertex(pending.mode, pending.counts[0], pending.type, pending.offsets[0], pending.baseVertices[0]);
+    glDrawElementsBaseVertex(pending.mode, pending.counts[0], pending.type, pending.offsets[0],
+                             pending.baseVertices[0]);
   else
     glMultiDrawElementsBaseVertex(pending.mode, pending.counts.data(), pending.type, pending.offsets.data(),
                                   static_cast<GLsizei>(n), pending.baseVertices.data());
@@ -118,9 +120,12 @@ void Device::ForgetDrawer() { ContextState().ReleaseDrawer(this); }
 unsigned Device::SamplerFor(DWORD minFilter, DWORD magFilter, DWORD mipFilter, DWORD addressU, DWORD addressV) {
   bool linearMin = minFilter >= D3DTEXF_LINEAR, linearMag = magFilter >= D3DTEXF_LINEAR;
   GLenum min;
-  if (mipFilter == D3DTEXF_NONE) min = linearMin ? GL_LINEAR : GL_NEAREST;
-  else if (mipFilter == D3DTEXF_POINT) min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  else min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  if (mipFilter == D3DTEXF_NONE)
+    min = linearMin ? GL_LINEAR : GL_NEAREST;
+  else if (mipFilter == D3DTEXF_POINT)
+    min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  else
+    min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   return ContextState().SamplerFor(min, linearMag ? GL_LINEAR : GL_NEAREST, AddressMode(addressU),
                                    AddressMode(addressV));
 }
@@ -162,8 +167,14 @@ void Device::FlushGlState() {
     // flips y on the way there); Direct3D's front faces are the clockwise ones.
     gl.FrontFace(GL_CW);
     switch (renderStates_[D3DRS_CULLMODE]) {
-      case D3DCULL_CW: gl.Cull(true); gl.CullFace(GL_FRONT); break;   // culls clockwise
-      case D3DCULL_CCW: gl.Cull(true); gl.CullFace(GL_BACK); break;   // culls counter-clockwise
+      case D3DCULL_CW:
+        gl.Cull(true);
+        gl.CullFace(GL_FRONT);
+        break;  // culls clockwise
+      case D3DCULL_CCW:
+        gl.Cull(true);
+        gl.CullFace(GL_BACK);
+        break;  // culls counter-clockwise
       default: gl.Cull(false); break;
     }
   }
@@ -330,8 +341,7 @@ HRESULT Device::PrepareDraw(DWORD) {
     BindTargetFramebuffer();
   }
   unsigned buffer = stream_->store().glName();
-  if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ ||
-      streamStride_ != layoutStride_) {
+  if ((dirty_ & kDirtyVertexInput) || buffer != layoutBuffer_ || fvf_ != layoutFvf_ || streamStride_ != layoutStride_) {
     FvfLayout layout = DecodeFvf(fvf_);
     if (!layout.valid || streamStride_ < layout.stride) return D3DERR_INVALIDCALL;
     // One vertex array object per buffer and format, set up once: switching
@@ -385,8 +395,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   GLenum mode = GL_TRIANGLES;
   UINT vertices = VertexCount(type, primitiveCount, &mode);
   if (vertices == 0) return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
-  if (streamStride_ == 0 ||
-      (static_cast<uint64_t>(startVertex) + vertices) * streamStride_ > stream_->store().length())
+  if (streamStride_ == 0 || (static_cast<uint64_t>(startVertex) + vertices) * streamStride_ > stream_->store().length())
     return D3DERR_INVALIDCALL;
   FlushDraws();
   HRESULT hr = PrepareDraw(0);

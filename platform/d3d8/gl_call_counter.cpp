@@ -53,22 +53,30 @@ struct Counted<Slot, R (*)(Args...)> {
 
 // Every GL entry point the layer calls (the names are libepoxy's macros for
 // its dispatch pointers).
-#define KORVASH_GL_FUNCTIONS(X)                                                                                   \
-  X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer)              \
-  X(glBindSampler) X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBlitFramebuffer) X(glBufferData)    \
-  X(glBufferSubData) X(glCheckFramebufferStatus) X(glClear) X(glClearColor) X(glClearDepth) X(glClearStencil)   \
-  X(glClipControl) X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace)         \
-  X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteSamplers)    \
-  X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange)   \
-  X(glDisable) X(glDisableVertexAttribArray) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glEnable)            \
-  X(glEnableVertexAttribArray) X(glFramebufferRenderbuffer) X(glFrontFace) X(glGenBuffers)                      \
-  X(glGenFramebuffers) X(glGenRenderbuffers) X(glGenSamplers) X(glGenTextures) X(glGenVertexArrays)             \
-  X(glGetIntegerv) X(glGetTexImage) X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv)              \
-  X(glGetUniformLocation) X(glLinkProgram) X(glMultiDrawElementsBaseVertex) X(glPixelStorei) X(glReadPixels) X(glRenderbufferStorage)            \
-  X(glSamplerParameteri) X(glScissor) X(glShaderSource) X(glStencilMask) X(glTexImage2D) X(glTexParameteri)     \
-  X(glUniform1f) X(glUniform1i) X(glUniform2i) X(glUniform3f) X(glUniform3fv) X(glUniform4f) X(glUniform4fv)    \
-  X(glUniformMatrix3fv) X(glUniformMatrix4fv) X(glUseProgram) X(glVertexAttrib4f) X(glVertexAttribPointer)     \
-  X(glViewport)
+#define KORVASH_GL_FUNCTIONS(X)                                                                                       \
+  X(glActiveTexture)                                                                                                  \
+  X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer) X(glBindSampler) X(glBindTexture)      \
+      X(glBindVertexArray) X(glBlendFunc) X(glBlitFramebuffer) X(glBufferData) X(glBufferSubData)                     \
+          X(glCheckFramebufferStatus) X(glClear) X(glClearColor) X(glClearDepth) X(glClearStencil) X(glClipControl)   \
+              X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace) X(glDeleteBuffers) \
+                  X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteSamplers)             \
+                      X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask)     \
+                          X(glDepthRange) X(glDisable) X(glDisableVertexAttribArray) X(glDrawArrays)                  \
+                              X(glDrawElementsBaseVertex) X(glEnable) X(glEnableVertexAttribArray)                    \
+                                  X(glFramebufferRenderbuffer) X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers)    \
+                                      X(glGenRenderbuffers) X(glGenSamplers) X(glGenTextures) X(glGenVertexArrays)    \
+                                          X(glGetIntegerv) X(glGetTexImage) X(glGetProgramInfoLog) X(glGetProgramiv)  \
+                                              X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation)          \
+                                                  X(glLinkProgram) X(glMultiDrawElementsBaseVertex) X(glPixelStorei)  \
+                                                      X(glReadPixels) X(glRenderbufferStorage) X(glSamplerParameteri) \
+                                                          X(glScissor) X(glShaderSource) X(glStencilMask)             \
+                                                              X(glTexImage2D) X(glTexParameteri) X(glUniform1f)       \
+                                                                  X(glUniform1i) X(glUniform2i) X(glUniform3f)        \
+                                                                      X(glUniform3fv) X(glUniform4f) X(glUniform4fv)  \
+                                                                          X(glUniformMatrix3fv) X(glUniformMatrix4fv) \
+                                                                              X(glUseProgram) X(glVertexAttrib4f)     \
+                                                                                  X(glVertexAttribPointer)            \
+                                                                                      X(glViewport)
 
 bool counting = false;
 
@@ -79,10 +87,10 @@ void platform::test::CountGlCalls(bool on) {
   using namespace platform::d3d8;
   if (on == counting) return;
   counting = on;
-#define KORVASH_HOOK(name) \
-  if (on)                  \
+#define KORVASH_HOOK(name)      \
+  if (on)                       \
     Counted<&name>::TakeOver(); \
-  else                     \
+  else                          \
     Counted<&name>::Remove();
   KORVASH_GL_FUNCTIONS(KORVASH_HOOK)
 #undef KORVASH_HOOK

@@ -52,8 +52,10 @@ void GlState::ReleaseDrawer(const void* device) {
 
 void GlState::Blend(bool on) {
   if (!blend_.Take(on, caching_)) return;
-  if (on) glEnable(GL_BLEND);
-  else glDisable(GL_BLEND);
+  if (on)
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
 }
 
 void GlState::BlendFunc(unsigned src, unsigned dst) {
@@ -62,8 +64,10 @@ void GlState::BlendFunc(unsigned src, unsigned dst) {
 
 void GlState::DepthTest(bool on) {
   if (!depthTest_.Take(on, caching_)) return;
-  if (on) glEnable(GL_DEPTH_TEST);
-  else glDisable(GL_DEPTH_TEST);
+  if (on)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
 }
 
 void GlState::DepthFunc(unsigned func) {
@@ -76,8 +80,10 @@ void GlState::DepthMask(bool on) {
 
 void GlState::Cull(bool on) {
   if (!cull_.Take(on, caching_)) return;
-  if (on) glEnable(GL_CULL_FACE);
-  else glDisable(GL_CULL_FACE);
+  if (on)
+    glEnable(GL_CULL_FACE);
+  else
+    glDisable(GL_CULL_FACE);
 }
 
 void GlState::CullFace(unsigned face) {
@@ -90,8 +96,10 @@ void GlState::FrontFace(unsigned winding) {
 
 void GlState::ScissorTest(bool on) {
   if (!scissorTest_.Take(on, caching_)) return;
-  if (on) glEnable(GL_SCISSOR_TEST);
-  else glDisable(GL_SCISSOR_TEST);
+  if (on)
+    glEnable(GL_SCISSOR_TEST);
+  else
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlState::Scissor(int x, int y, int width, int height) {
@@ -177,9 +185,12 @@ void GlState::BindReadFramebuffer(unsigned name) {
 
 void GlState::BindFramebuffer(unsigned name) {
   const bool draw = drawFramebuffer_.Take(name, caching_), read = readFramebuffer_.Take(name, caching_);
-  if (draw && read) glBindFramebuffer(GL_FRAMEBUFFER, name);
-  else if (draw) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name);
-  else if (read) glBindFramebuffer(GL_READ_FRAMEBUFFER, name);
+  if (draw && read)
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
+  else if (draw)
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name);
+  else if (read)
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, name);
 }
 
 void GlState::BindVertexArray(unsigned name) {

@@ -2,8 +2,7 @@
 
 namespace platform::d3d8 {
 
-PresentRect ComputePresentRect(bool fullscreen, int backWidth, int backHeight, int drawableWidth,
-                               int drawableHeight) {
+PresentRect ComputePresentRect(bool fullscreen, int backWidth, int backHeight, int drawableWidth, int drawableHeight) {
   PresentRect r{0, 0, drawableWidth, drawableHeight};
   if (!fullscreen || backWidth <= 0 || backHeight <= 0) return r;
   const long long wide = static_cast<long long>(drawableWidth) * backHeight;

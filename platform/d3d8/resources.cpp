@@ -232,9 +232,14 @@ HRESULT Surface::GetDevice(IDirect3DDevice8** out) {
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
-  *desc = {format_, D3DRTYPE_SURFACE, backBuffer_ ? static_cast<DWORD>(D3DUSAGE_RENDERTARGET) : 0u,
-           backBuffer_ ? D3DPOOL_DEFAULT : D3DPOOL_SYSTEMMEM, static_cast<UINT>(bytes_.size()), D3DMULTISAMPLE_NONE,
-           width_, height_};
+  *desc = {format_,
+           D3DRTYPE_SURFACE,
+           backBuffer_ ? static_cast<DWORD>(D3DUSAGE_RENDERTARGET) : 0u,
+           backBuffer_ ? D3DPOOL_DEFAULT : D3DPOOL_SYSTEMMEM,
+           static_cast<UINT>(bytes_.size()),
+           D3DMULTISAMPLE_NONE,
+           width_,
+           height_};
   return D3D_OK;
 }
 

@@ -200,8 +200,10 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
          "uniform vec3 uAmbient;  // ambient render state plus every light's ambient\n";
     if (s.lightCount > 0) {
       const std::string n = std::to_string(s.lightCount);
-      v += "uniform vec3 uLightDirection[" + n + "];  // towards the light, view space\n"
-           "uniform vec3 uLightDiffuse[" + n + "];\n";
+      v += "uniform vec3 uLightDirection[" + n +
+           "];  // towards the light, view space\n"
+           "uniform vec3 uLightDiffuse[" +
+           n + "];\n";
     }
   }
   v += "out vec4 vColor;\n";
@@ -257,7 +259,9 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
   f = "#version 330 core\n"
       "in vec4 vColor;\n";
   if (usesTexture) f += "in vec2 vTex;\nuniform sampler2D uTexture;\n";
-  if (fog) f += "in float vEyeDepth;\nuniform vec3 uFogColor;\nuniform vec3 uFogParams;  // start, 1 / (end - start), density\n";
+  if (fog)
+    f += "in float vEyeDepth;\nuniform vec3 uFogColor;\nuniform vec3 uFogParams;  // start, 1 / (end - start), "
+         "density\n";
   if (s.alphaFunc >= 2 && s.alphaFunc <= 7) f += "uniform float uAlphaRef;  // 0..255\n";
   f += "out vec4 fragColor;\n"
        "void main() {\n";
@@ -269,14 +273,18 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
   }
   if (fog) {
     f += "  float d = vEyeDepth;\n";
-    if (s.fogMode == 3) f += "  float f = (d - uFogParams.x) * uFogParams.y;\n";
-    else if (s.fogMode == 1) f += "  float f = 1.0 - exp(-d * uFogParams.z);\n";
-    else f += "  float f = 1.0 - exp(-(d * uFogParams.z) * (d * uFogParams.z));\n";
+    if (s.fogMode == 3)
+      f += "  float f = (d - uFogParams.x) * uFogParams.y;\n";
+    else if (s.fogMode == 1)
+      f += "  float f = 1.0 - exp(-d * uFogParams.z);\n";
+    else
+      f += "  float f = 1.0 - exp(-(d * uFogParams.z) * (d * uFogParams.z));\n";
     // f is the share of the fog colour.
     f += "  f = clamp(f, 0.0, 1.0);\n"
          "  color.rgb = mix(color.rgb, uFogColor, f);\n";
   }
-  if (s.alphaFunc == 1) f += "  discard;\n";
+  if (s.alphaFunc == 1)
+    f += "  discard;\n";
   else if (s.alphaFunc != 8)
     f += std::string("  if (!(floor(color.a * 255.0 + 0.5) ") + Comparison(s.alphaFunc) + " uAlphaRef)) discard;\n";
   f += "  fragColor = color;\n}\n";

@@ -18,20 +18,28 @@ struct D3DXVECTOR3 : public D3DVECTOR {
   operator const FLOAT*() const { return &x; }
 
   D3DXVECTOR3& operator+=(const D3DXVECTOR3& v) {
-    x += v.x; y += v.y; z += v.z;
+    x += v.x;
+    y += v.y;
+    z += v.z;
     return *this;
   }
   D3DXVECTOR3& operator-=(const D3DXVECTOR3& v) {
-    x -= v.x; y -= v.y; z -= v.z;
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
     return *this;
   }
   D3DXVECTOR3& operator*=(FLOAT s) {
-    x *= s; y *= s; z *= s;
+    x *= s;
+    y *= s;
+    z *= s;
     return *this;
   }
   D3DXVECTOR3& operator/=(FLOAT s) {
     const FLOAT inv = 1.0f / s;
-    x *= inv; y *= inv; z *= inv;
+    x *= inv;
+    y *= inv;
+    z *= inv;
     return *this;
   }
 
@@ -62,20 +70,32 @@ struct D3DXVECTOR4 {
   operator const FLOAT*() const { return &x; }
 
   D3DXVECTOR4& operator+=(const D3DXVECTOR4& v) {
-    x += v.x; y += v.y; z += v.z; w += v.w;
+    x += v.x;
+    y += v.y;
+    z += v.z;
+    w += v.w;
     return *this;
   }
   D3DXVECTOR4& operator-=(const D3DXVECTOR4& v) {
-    x -= v.x; y -= v.y; z -= v.z; w -= v.w;
+    x -= v.x;
+    y -= v.y;
+    z -= v.z;
+    w -= v.w;
     return *this;
   }
   D3DXVECTOR4& operator*=(FLOAT s) {
-    x *= s; y *= s; z *= s; w *= s;
+    x *= s;
+    y *= s;
+    z *= s;
+    w *= s;
     return *this;
   }
   D3DXVECTOR4& operator/=(FLOAT s) {
     const FLOAT inv = 1.0f / s;
-    x *= inv; y *= inv; z *= inv; w *= inv;
+    x *= inv;
+    y *= inv;
+    z *= inv;
+    w *= inv;
     return *this;
   }
 
@@ -99,10 +119,8 @@ struct D3DXMATRIX : public D3DMATRIX {
   D3DXMATRIX() = default;
   D3DXMATRIX(const FLOAT* f);
   D3DXMATRIX(const D3DMATRIX& mat) : D3DMATRIX(mat) {}
-  D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14,
-             FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24,
-             FLOAT f31, FLOAT f32, FLOAT f33, FLOAT f34,
-             FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44);
+  D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24, FLOAT f31,
+             FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44);
 
   // Element access by row and column, both from 0.
   FLOAT& operator()(UINT row, UINT col) { return m[row][col]; }
@@ -142,22 +160,34 @@ struct D3DXQUATERNION {
   operator const FLOAT*() const { return &x; }
 
   D3DXQUATERNION& operator+=(const D3DXQUATERNION& q) {
-    x += q.x; y += q.y; z += q.z; w += q.w;
+    x += q.x;
+    y += q.y;
+    z += q.z;
+    w += q.w;
     return *this;
   }
   D3DXQUATERNION& operator-=(const D3DXQUATERNION& q) {
-    x -= q.x; y -= q.y; z -= q.z; w -= q.w;
+    x -= q.x;
+    y -= q.y;
+    z -= q.z;
+    w -= q.w;
     return *this;
   }
   // this then q, as D3DXQuaternionMultiply(this, q).
   D3DXQUATERNION& operator*=(const D3DXQUATERNION& q);
   D3DXQUATERNION& operator*=(FLOAT s) {
-    x *= s; y *= s; z *= s; w *= s;
+    x *= s;
+    y *= s;
+    z *= s;
+    w *= s;
     return *this;
   }
   D3DXQUATERNION& operator/=(FLOAT s) {
     const FLOAT inv = 1.0f / s;
-    x *= inv; y *= inv; z *= inv; w *= inv;
+    x *= inv;
+    y *= inv;
+    z *= inv;
+    w *= inv;
     return *this;
   }
 
@@ -215,8 +245,7 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, FLOAT fovy, FLOAT aspec
 
 // ---- Quaternions ----
 // pQ1 then pQ2: the product pQ2 * pQ1 in Hamilton's notation.
-D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
-                                       const D3DXQUATERNION* pQ2);
+D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2);
 // Conjugate divided by the squared length; a zero quaternion gives zero.
 D3DXQUATERNION* D3DXQuaternionInverse(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ);
 // Rotation by angle radians about the axis pV (normalised here).
@@ -226,14 +255,13 @@ D3DXQUATERNION* D3DXQuaternionLn(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ)
 // Pure quaternion (t * v, 0) with unit v -> (sin t * v, cos t).
 D3DXQUATERNION* D3DXQuaternionExp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ);
 // Spherical interpolation along the shorter arc.
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
-                                    const D3DXQUATERNION* pQ2, FLOAT t);
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
+                                    FLOAT t);
 // Slerp(Slerp(q1, c, t), Slerp(a, b, t), 2t(1 - t)).
-D3DXQUATERNION* D3DXQuaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
-                                    const D3DXQUATERNION* pA, const D3DXQUATERNION* pB,
-                                    const D3DXQUATERNION* pC, FLOAT t);
+D3DXQUATERNION* D3DXQuaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pA,
+                                    const D3DXQUATERNION* pB, const D3DXQUATERNION* pC, FLOAT t);
 // Control points for D3DXQuaternionSquad between pQ1 and pQ2, with pQ0 and pQ3
 // their neighbours; signs are chosen so the curve takes the shortest path.
 void D3DXQuaternionSquadSetup(D3DXQUATERNION* pAOut, D3DXQUATERNION* pBOut, D3DXQUATERNION* pCOut,
-                              const D3DXQUATERNION* pQ0, const D3DXQUATERNION* pQ1,
-                              const D3DXQUATERNION* pQ2, const D3DXQUATERNION* pQ3);
+                              const D3DXQUATERNION* pQ0, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
+                              const D3DXQUATERNION* pQ3);

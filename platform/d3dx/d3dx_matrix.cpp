@@ -4,18 +4,26 @@
 #include <cmath>
 #include <cstring>
 
-D3DXMATRIX::D3DXMATRIX(const FLOAT* f) {
-  std::memcpy(m, f, sizeof(m));
-}
+D3DXMATRIX::D3DXMATRIX(const FLOAT* f) { std::memcpy(m, f, sizeof(m)); }
 
-D3DXMATRIX::D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14,
-                       FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24,
-                       FLOAT f31, FLOAT f32, FLOAT f33, FLOAT f34,
-                       FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44) {
-  _11 = f11; _12 = f12; _13 = f13; _14 = f14;
-  _21 = f21; _22 = f22; _23 = f23; _24 = f24;
-  _31 = f31; _32 = f32; _33 = f33; _34 = f34;
-  _41 = f41; _42 = f42; _43 = f43; _44 = f44;
+D3DXMATRIX::D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24,
+                       FLOAT f31, FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44) {
+  _11 = f11;
+  _12 = f12;
+  _13 = f13;
+  _14 = f14;
+  _21 = f21;
+  _22 = f22;
+  _23 = f23;
+  _24 = f24;
+  _31 = f31;
+  _32 = f32;
+  _33 = f33;
+  _34 = f34;
+  _41 = f41;
+  _42 = f42;
+  _43 = f43;
+  _44 = f44;
 }
 
 D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& mat) {
@@ -41,9 +49,7 @@ D3DXMATRIX& D3DXMATRIX::operator*=(FLOAT s) {
   return *this;
 }
 
-D3DXMATRIX& D3DXMATRIX::operator/=(FLOAT s) {
-  return *this *= 1.0f / s;
-}
+D3DXMATRIX& D3DXMATRIX::operator/=(FLOAT s) { return *this *= 1.0f / s; }
 
 D3DXMATRIX D3DXMATRIX::operator-() const {
   D3DXMATRIX r(*this);
@@ -84,10 +90,7 @@ bool D3DXMATRIX::operator==(const D3DXMATRIX& mat) const {
 }
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* pOut) {
-  *pOut = D3DXMATRIX(1, 0, 0, 0,
-                     0, 1, 0, 0,
-                     0, 0, 1, 0,
-                     0, 0, 0, 1);
+  *pOut = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
   return pOut;
 }
 
@@ -95,8 +98,8 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3
   D3DXMATRIX r;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
-      r.m[i][j] = pM1->m[i][0] * pM2->m[0][j] + pM1->m[i][1] * pM2->m[1][j] +
-                  pM1->m[i][2] * pM2->m[2][j] + pM1->m[i][3] * pM2->m[3][j];
+      r.m[i][j] = pM1->m[i][0] * pM2->m[0][j] + pM1->m[i][1] * pM2->m[1][j] + pM1->m[i][2] * pM2->m[2][j] +
+                  pM1->m[i][3] * pM2->m[3][j];
     }
   }
   *pOut = r;
@@ -156,45 +159,30 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXM
 }
 
 D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* pOut, FLOAT sx, FLOAT sy, FLOAT sz) {
-  *pOut = D3DXMATRIX(sx, 0, 0, 0,
-                     0, sy, 0, 0,
-                     0, 0, sz, 0,
-                     0, 0, 0, 1);
+  *pOut = D3DXMATRIX(sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1);
   return pOut;
 }
 
 D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* pOut, FLOAT x, FLOAT y, FLOAT z) {
-  *pOut = D3DXMATRIX(1, 0, 0, 0,
-                     0, 1, 0, 0,
-                     0, 0, 1, 0,
-                     x, y, z, 1);
+  *pOut = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1);
   return pOut;
 }
 
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* pOut, FLOAT angle) {
   const FLOAT c = std::cos(angle), s = std::sin(angle);
-  *pOut = D3DXMATRIX(1, 0, 0, 0,
-                     0, c, s, 0,
-                     0, -s, c, 0,
-                     0, 0, 0, 1);
+  *pOut = D3DXMATRIX(1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1);
   return pOut;
 }
 
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* pOut, FLOAT angle) {
   const FLOAT c = std::cos(angle), s = std::sin(angle);
-  *pOut = D3DXMATRIX(c, 0, -s, 0,
-                     0, 1, 0, 0,
-                     s, 0, c, 0,
-                     0, 0, 0, 1);
+  *pOut = D3DXMATRIX(c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1);
   return pOut;
 }
 
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* pOut, FLOAT angle) {
   const FLOAT c = std::cos(angle), s = std::sin(angle);
-  *pOut = D3DXMATRIX(c, s, 0, 0,
-                     -s, c, 0, 0,
-                     0, 0, 1, 0,
-                     0, 0, 0, 1);
+  *pOut = D3DXMATRIX(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
   return pOut;
 }
 
@@ -209,10 +197,9 @@ D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* pOut, FLOAT yaw, FLOAT pi
 
 D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* pOut, const D3DXQUATERNION* pQ) {
   const FLOAT x = pQ->x, y = pQ->y, z = pQ->z, w = pQ->w;
-  *pOut = D3DXMATRIX(1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0,
-                     2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0,
-                     2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0,
-                     0, 0, 0, 1);
+  *pOut = D3DXMATRIX(1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0, 2 * (x * y - z * w),
+                     1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0, 2 * (x * z + y * w), 2 * (y * z - x * w),
+                     1 - 2 * (x * x + y * y), 0, 0, 0, 0, 1);
   return pOut;
 }
 
@@ -226,9 +213,7 @@ D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* pOut, const D3DXVECTOR3* pEye, const 
   D3DXVec3Normalize(&xAxis, &xAxis);
   D3DXVECTOR3 yAxis;
   D3DXVec3Cross(&yAxis, &zAxis, &xAxis);
-  *pOut = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0,
-                     xAxis.y, yAxis.y, zAxis.y, 0,
-                     xAxis.z, yAxis.z, zAxis.z, 0,
+  *pOut = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0, xAxis.y, yAxis.y, zAxis.y, 0, xAxis.z, yAxis.z, zAxis.z, 0,
                      -D3DXVec3Dot(&xAxis, &eye), -D3DXVec3Dot(&yAxis, &eye), -D3DXVec3Dot(&zAxis, &eye), 1);
   return pOut;
 }
@@ -237,9 +222,6 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* pOut, FLOAT fovy, FLOAT aspec
   const FLOAT ys = 1.0f / std::tan(fovy * 0.5f);
   const FLOAT xs = ys / aspect;
   const FLOAT range = zf / (zf - zn);
-  *pOut = D3DXMATRIX(xs, 0, 0, 0,
-                     0, ys, 0, 0,
-                     0, 0, range, 1,
-                     0, 0, -zn * range, 0);
+  *pOut = D3DXMATRIX(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, range, 1, 0, 0, -zn * range, 0);
   return pOut;
 }

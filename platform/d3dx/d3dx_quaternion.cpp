@@ -6,13 +6,9 @@
 
 namespace {
 
-FLOAT Dot4(const D3DXQUATERNION& a, const D3DXQUATERNION& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-}
+FLOAT Dot4(const D3DXQUATERNION& a, const D3DXQUATERNION& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
-FLOAT Length4(const D3DXQUATERNION& q) {
-  return std::sqrt(Dot4(q, q));
-}
+FLOAT Length4(const D3DXQUATERNION& q) { return std::sqrt(Dot4(q, q)); }
 
 // a then b, as D3DXQuaternionMultiply(a, b).
 D3DXQUATERNION Then(const D3DXQUATERNION& a, const D3DXQUATERNION& b) {
@@ -61,18 +57,13 @@ D3DXQUATERNION& D3DXQUATERNION::operator*=(const D3DXQUATERNION& q) {
   return *this;
 }
 
-D3DXQUATERNION D3DXQUATERNION::operator*(const D3DXQUATERNION& q) const {
-  return Then(*this, q);
-}
+D3DXQUATERNION D3DXQUATERNION::operator*(const D3DXQUATERNION& q) const { return Then(*this, q); }
 
-D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
-                                       const D3DXQUATERNION* pQ2) {
+D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2) {
   // Hamilton product b * a with a = pQ1, b = pQ2.
   const D3DXQUATERNION a = *pQ1, b = *pQ2;
-  *pOut = D3DXQUATERNION(b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y,
-                         b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x,
-                         b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w,
-                         b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z);
+  *pOut = D3DXQUATERNION(b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y, b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x,
+                         b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w, b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z);
   return pOut;
 }
 
@@ -114,8 +105,8 @@ D3DXQUATERNION* D3DXQuaternionExp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ
   return pOut;
 }
 
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
-                                    const D3DXQUATERNION* pQ2, FLOAT t) {
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
+                                    FLOAT t) {
   const D3DXQUATERNION a = *pQ1;
   D3DXQUATERNION b = *pQ2;
   FLOAT cosine = Dot4(a, b);
@@ -135,9 +126,8 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* 
   return pOut;
 }
 
-D3DXQUATERNION* D3DXQuaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
-                                    const D3DXQUATERNION* pA, const D3DXQUATERNION* pB,
-                                    const D3DXQUATERNION* pC, FLOAT t) {
+D3DXQUATERNION* D3DXQuaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pA,
+                                    const D3DXQUATERNION* pB, const D3DXQUATERNION* pC, FLOAT t) {
   const D3DXQUATERNION outer = Slerp(*pQ1, *pC, t);
   const D3DXQUATERNION inner = Slerp(*pA, *pB, t);
   *pOut = Slerp(outer, inner, 2.0f * t * (1.0f - t));
@@ -145,8 +135,8 @@ D3DXQUATERNION* D3DXQuaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* 
 }
 
 void D3DXQuaternionSquadSetup(D3DXQUATERNION* pAOut, D3DXQUATERNION* pBOut, D3DXQUATERNION* pCOut,
-                              const D3DXQUATERNION* pQ0, const D3DXQUATERNION* pQ1,
-                              const D3DXQUATERNION* pQ2, const D3DXQUATERNION* pQ3) {
+                              const D3DXQUATERNION* pQ0, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
+                              const D3DXQUATERNION* pQ3) {
   // Copies first: the outputs may be the same objects as the inputs.
   const D3DXQUATERNION q1 = *pQ1;
   D3DXQUATERNION q0 = *pQ0, q2 = *pQ2, q3 = *pQ3;

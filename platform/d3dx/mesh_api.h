@@ -51,10 +51,10 @@
 #define D3DFVF_TEXTUREFORMAT2 0
 #define D3DFVF_TEXTUREFORMAT3 1
 #define D3DFVF_TEXTUREFORMAT4 2
-#define D3DFVF_TEXCOORDSIZE1(i) (D3DFVF_TEXTUREFORMAT1 << ((i) * 2 + 16))
+#define D3DFVF_TEXCOORDSIZE1(i) (D3DFVF_TEXTUREFORMAT1 << ((i)*2 + 16))
 #define D3DFVF_TEXCOORDSIZE2(i) (D3DFVF_TEXTUREFORMAT2)
-#define D3DFVF_TEXCOORDSIZE3(i) (D3DFVF_TEXTUREFORMAT3 << ((i) * 2 + 16))
-#define D3DFVF_TEXCOORDSIZE4(i) (D3DFVF_TEXTUREFORMAT4 << ((i) * 2 + 16))
+#define D3DFVF_TEXCOORDSIZE3(i) (D3DFVF_TEXTUREFORMAT3 << ((i)*2 + 16))
+#define D3DFVF_TEXCOORDSIZE4(i) (D3DFVF_TEXTUREFORMAT4 << ((i)*2 + 16))
 
 // One run of faces with one attribute and the vertices they use.
 struct D3DXATTRIBUTERANGE {
@@ -152,8 +152,7 @@ HRESULT D3DXIntersect(ID3DXBaseMesh* mesh, const D3DXVECTOR3* origin, const D3DX
 // empty one. A mesh without vertices or faces: D3DXERR_LOADEDMESHASNODATA;
 // an index or count that does not fit: D3DXERR_INVALIDDATA.
 HRESULT D3DXLoadMeshFromXof(IDirectXFileData* meshObject, DWORD options, IDirect3DDevice8* device,
-                            ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* materialCount,
-                            ID3DXMesh** mesh);
+                            ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* materialCount, ID3DXMesh** mesh);
 
 // Every Mesh of the file, each transformed by the frames that enclose it,
 // merged into one mesh; the materials are concatenated in file order.

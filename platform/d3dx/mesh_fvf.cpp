@@ -8,18 +8,33 @@ namespace platform::d3dx {
 
 VertexLayout DescribeVertexFormat(DWORD fvf) {
   VertexLayout layout;
-  constexpr DWORD kKnownBits = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE |
-                               D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK | D3DFVF_LASTBETA_UBYTE4 | 0xffff0000u;
+  constexpr DWORD kKnownBits = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
+                               D3DFVF_TEXCOUNT_MASK | D3DFVF_LASTBETA_UBYTE4 | 0xffff0000u;
   if (fvf & ~kKnownBits) return layout;
   UINT offset = 0;
   switch (fvf & D3DFVF_POSITION_MASK) {
     case D3DFVF_XYZ: layout.positionFloats = 3; break;
     case D3DFVF_XYZRHW: layout.positionFloats = 4; break;
-    case D3DFVF_XYZB1: layout.positionFloats = 3; layout.weightCount = 1; break;
-    case D3DFVF_XYZB2: layout.positionFloats = 3; layout.weightCount = 2; break;
-    case D3DFVF_XYZB3: layout.positionFloats = 3; layout.weightCount = 3; break;
-    case D3DFVF_XYZB4: layout.positionFloats = 3; layout.weightCount = 4; break;
-    case D3DFVF_XYZB5: layout.positionFloats = 3; layout.weightCount = 5; break;
+    case D3DFVF_XYZB1:
+      layout.positionFloats = 3;
+      layout.weightCount = 1;
+      break;
+    case D3DFVF_XYZB2:
+      layout.positionFloats = 3;
+      layout.weightCount = 2;
+      break;
+    case D3DFVF_XYZB3:
+      layout.positionFloats = 3;
+      layout.weightCount = 3;
+      break;
+    case D3DFVF_XYZB4:
+      layout.positionFloats = 3;
+      layout.weightCount = 4;
+      break;
+    case D3DFVF_XYZB5:
+      layout.positionFloats = 3;
+      layout.weightCount = 5;
+      break;
     default: return layout;
   }
   offset = layout.positionFloats * 4;
@@ -94,6 +109,4 @@ void ConvertVertices(const unsigned char* source, const VertexLayout& from, unsi
 
 }  // namespace platform::d3dx
 
-UINT D3DXGetFVFVertexSize(DWORD fvf) {
-  return platform::d3dx::DescribeVertexFormat(fvf).stride;
-}
+UINT D3DXGetFVFVertexSize(DWORD fvf) { return platform::d3dx::DescribeVertexFormat(fvf).stride; }

@@ -100,7 +100,8 @@ HRESULT CollectMeshes(IDirectXFileData* object, const GUID& type, const D3DXMATR
     }
     break;
   }
-  for (size_t i = 0; SUCCEEDED(hr) && i < children.size(); ++i) hr = CollectMeshes(children[i], types[i], combined, out);
+  for (size_t i = 0; SUCCEEDED(hr) && i < children.size(); ++i)
+    hr = CollectMeshes(children[i], types[i], combined, out);
   for (IDirectXFileData* child : children) child->Release();
   return hr;
 }
@@ -111,8 +112,7 @@ HRESULT CollectMeshes(IDirectXFileData* object, const GUID& type, const D3DXMATR
 using namespace platform::d3dx;
 
 HRESULT D3DXLoadMeshFromXof(IDirectXFileData* meshObject, DWORD options, IDirect3DDevice8* device,
-                            ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* materialCount,
-                            ID3DXMesh** mesh) {
+                            ID3DXBuffer** adjacency, ID3DXBuffer** materials, DWORD* materialCount, ID3DXMesh** mesh) {
   ClearOutputs(adjacency, materials, materialCount, mesh);
   if (!meshObject || !device || !mesh) return D3DERR_INVALIDCALL;
   const GUID* type = nullptr;

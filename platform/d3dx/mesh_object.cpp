@@ -60,10 +60,10 @@ HRESULT Mesh::Fill(IDirect3DDevice8* device, DWORD options, MeshContents& conten
     if (indexBuffer) indexBuffer->Release();
     return hr;
   };
-  HRESULT hr = device->CreateVertexBuffer(static_cast<UINT>(contents.vertices.size()),
-                                          UsageOf(options, D3DXMESH_VB_DYNAMIC, D3DXMESH_VB_SOFTWAREPROCESSING),
-                                          contents.fvf, PoolOf(options, D3DXMESH_VB_MANAGED, D3DXMESH_VB_SYSTEMMEM),
-                                          &vertexBuffer);
+  HRESULT hr =
+      device->CreateVertexBuffer(static_cast<UINT>(contents.vertices.size()),
+                                 UsageOf(options, D3DXMESH_VB_DYNAMIC, D3DXMESH_VB_SOFTWAREPROCESSING), contents.fvf,
+                                 PoolOf(options, D3DXMESH_VB_MANAGED, D3DXMESH_VB_SYSTEMMEM), &vertexBuffer);
   if (FAILED(hr)) return fail(hr);
   hr = device->CreateIndexBuffer(static_cast<UINT>(numFaces * 3 * (wide ? 4 : 2)),
                                  UsageOf(options, D3DXMESH_IB_DYNAMIC, D3DXMESH_IB_SOFTWAREPROCESSING),

@@ -14,9 +14,9 @@ namespace platform::d3dx {
 // A triangle mesh as plain arrays, from which meshes are created.
 struct MeshContents {
   DWORD fvf = 0;
-  std::vector<unsigned char> vertices;  // numVertices * stride bytes
-  std::vector<uint32_t> indices;        // three per face
-  std::vector<DWORD> attributes;        // one per face
+  std::vector<unsigned char> vertices;    // numVertices * stride bytes
+  std::vector<uint32_t> indices;          // three per face
+  std::vector<DWORD> attributes;          // one per face
   std::vector<D3DXATTRIBUTERANGE> table;  // empty: no attribute table
 
   size_t NumFaces() const { return attributes.size(); }

@@ -135,17 +135,17 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       // Split at the middle of the centres' extent; where that leaves one
       // side nearly empty, at the median centre.
       const float cut = centreLo[axis] * 0.5f + centreHi[axis] * 0.5f;
-      uint32_t middle = static_cast<uint32_t>(
-          std::partition(items.begin() + range.begin, items.begin() + range.end,
-                         [axis, cut](const Item& x) { return x.centre[axis] < cut; }) -
-          items.begin());
+      uint32_t middle =
+          static_cast<uint32_t>(std::partition(items.begin() + range.begin, items.begin() + range.end,
+                                               [axis, cut](const Item& x) { return x.centre[axis] < cut; }) -
+                                items.begin());
       if (range.depth >= kMiddleSplitDepth || middle - range.begin < count / 8 || range.end - middle < count / 8) {
         middle = range.begin + count / 2;
         std::nth_element(items.begin() + range.begin, items.begin() + middle, items.begin() + range.end,
                          [axis](const Item& x, const Item& y) { return x.centre[axis] < y.centre[axis]; });
       }
       index->nodes_.push_back(node);
-      pending.push_back({middle, range.end, self, range.depth + 1});         // second child, built later
+      pending.push_back({middle, range.end, self, range.depth + 1});          // second child, built later
       pending.push_back({range.begin, middle, UINT32_MAX, range.depth + 1});  // first child, built next
     }
     index->nodes_.shrink_to_fit();
@@ -223,8 +223,7 @@ bool RayIndex::Nearest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, 
     const float* b = &positions_[size_t{triangles_[size_t{i} * 3 + 1]} * 3];
     const float* c = &positions_[size_t{triangles_[size_t{i} * 3 + 2]} * 3];
     double t, u, v;
-    if (!HitTriangle(ray.origin, ray.direction, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}, &t, &u,
-                     &v))
+    if (!HitTriangle(ray.origin, ray.direction, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}, &t, &u, &v))
       return;
     const D3DXINTERSECTINFO info{faces_[i], static_cast<float>(u), static_cast<float>(v), static_cast<float>(t)};
     if (found && !(info.Dist < nearest->Dist || (info.Dist == nearest->Dist && info.FaceIndex < nearest->FaceIndex)))
@@ -247,8 +246,7 @@ void RayIndex::All(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
     const float* b = &positions_[size_t{triangles_[size_t{i} * 3 + 1]} * 3];
     const float* c = &positions_[size_t{triangles_[size_t{i} * 3 + 2]} * 3];
     double t, u, v;
-    if (HitTriangle(ray.origin, ray.direction, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}, &t, &u,
-                    &v))
+    if (HitTriangle(ray.origin, ray.direction, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}, &t, &u, &v))
       hits->push_back({faces_[i], static_cast<float>(u), static_cast<float>(v), static_cast<float>(t)});
   });
   std::sort(hits->begin() + first, hits->end(),

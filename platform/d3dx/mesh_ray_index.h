@@ -39,7 +39,7 @@ class RayIndex {
   void Walk(const Ray& ray, bool prune, const double* bound, Visit visit) const;
 
   std::vector<Node> nodes_;
-  std::vector<DWORD> faces_;    // face numbers in leaf order
+  std::vector<DWORD> faces_;         // face numbers in leaf order
   std::vector<uint32_t> triangles_;  // three vertex numbers per entry of faces_
   std::vector<float> positions_;     // three floats per vertex
 };

@@ -33,8 +33,8 @@ struct ID3DXSkinMesh : IUnknown {
   // for one). Face attribute i belongs to combination i. Every output but
   // the mesh may be null. A mesh without bones: D3DERR_INVALIDCALL.
   virtual HRESULT ConvertToBlendedMesh(DWORD options, const DWORD* adjacencyIn, DWORD* adjacencyOut,
-                                       DWORD* numBoneCombinations, ID3DXBuffer** boneCombinationTable,
-                                       DWORD* faceRemap, ID3DXBuffer** vertexRemap, ID3DXMesh** mesh) = 0;
+                                       DWORD* numBoneCombinations, ID3DXBuffer** boneCombinationTable, DWORD* faceRemap,
+                                       ID3DXBuffer** vertexRemap, ID3DXMesh** mesh) = 0;
 };
 
 using LPD3DXSKINMESH = ID3DXSkinMesh*;

@@ -102,8 +102,8 @@ HRESULT SkinMesh::GetOriginalMesh(ID3DXMesh** mesh) {
 }
 
 HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD* /*adjacencyIn*/, DWORD* adjacencyOut,
-                                       DWORD* numBoneCombinations, ID3DXBuffer** boneCombinationTable,
-                                       DWORD* faceRemap, ID3DXBuffer** vertexRemap, ID3DXMesh** mesh) {
+                                       DWORD* numBoneCombinations, ID3DXBuffer** boneCombinationTable, DWORD* faceRemap,
+                                       ID3DXBuffer** vertexRemap, ID3DXMesh** mesh) {
   if (!mesh) return D3DERR_INVALIDCALL;
   *mesh = nullptr;
   if (boneCombinationTable) *boneCombinationTable = nullptr;
@@ -192,8 +192,7 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD* /*adjacencyIn
           copyStamp[v] = c;
           copyOf[v] = static_cast<DWORD>(newVertexRemap.size());
           newVertexRemap.push_back(v);
-          ConvertVertices(plain.vertices.data() + size_t(v) * plain.layout.stride, plain.layout, vertex.data(),
-                          to, 1);
+          ConvertVertices(plain.vertices.data() + size_t(v) * plain.layout.stride, plain.layout, vertex.data(), to, 1);
           // Slot j carries bone j's share; the last bone takes the remainder.
           const std::vector<BoneWeight>& weights = weightsOf(v);
           float total = 0;
@@ -223,15 +222,14 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD* /*adjacencyIn
 
   // The combination table: the records, then their bone id arrays.
   const size_t records = combinations.size();
-  ID3DXBuffer* table =
-      CreateBuffer(records * sizeof(D3DXBONECOMBINATION) + records * size_t(palette) * sizeof(DWORD));
+  ID3DXBuffer* table = CreateBuffer(records * sizeof(D3DXBONECOMBINATION) + records * size_t(palette) * sizeof(DWORD));
   if (!table) return E_OUTOFMEMORY;
   auto* record = static_cast<D3DXBONECOMBINATION*>(table->GetBufferPointer());
   auto* ids = reinterpret_cast<DWORD*>(record + records);
   for (size_t c = 0; c < records; ++c) {
     const D3DXATTRIBUTERANGE& range = contents.table[c];
-    record[c] = {combinations[c].attribute, range.FaceStart, range.FaceCount, range.VertexStart, range.VertexCount,
-                 ids + c * palette};
+    record[c] = {combinations[c].attribute, range.FaceStart,   range.FaceCount,
+                 range.VertexStart,         range.VertexCount, ids + c * palette};
     for (DWORD j = 0; j < palette; ++j)
       record[c].BoneId[j] = j < combinations[c].bones.size() ? combinations[c].bones[j] : kUnusedBone;
   }

@@ -98,8 +98,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, UINT maxSide, DecodedPicture* o
   }
   MaskedChannel channels[4] = {MaskedChannel(masks[0]), MaskedChannel(masks[1]), MaskedChannel(masks[2]),
                                MaskedChannel(masks[3])};
-  const bool standard32 = bpp == 32 && masks[0] == 0xff0000u && masks[1] == 0xff00u && masks[2] == 0xffu &&
-                          masks[3] == 0xff000000u;
+  const bool standard32 =
+      bpp == 32 && masks[0] == 0xff0000u && masks[1] == 0xff00u && masks[2] == 0xffu && masks[3] == 0xff000000u;
   if (bpp == 16 || (bpp == 32 && !standard32)) {
     if (!masks[0] || !masks[1] || !masks[2]) return false;
     for (const MaskedChannel& c : channels)

@@ -137,8 +137,10 @@ bool DecodeDds(const uint8_t* data, size_t size, UINT maxSide, DecodedPicture* o
 
   D3DFORMAT format = D3DFMT_UNKNOWN;
   if (pfFlags & kPixelFourCC) {
-    if (fourCC == D3DFMT_DXT1 || fourCC == D3DFMT_DXT3 || fourCC == D3DFMT_DXT5) format = static_cast<D3DFORMAT>(fourCC);
-    else return false;
+    if (fourCC == D3DFMT_DXT1 || fourCC == D3DFMT_DXT3 || fourCC == D3DFMT_DXT5)
+      format = static_cast<D3DFORMAT>(fourCC);
+    else
+      return false;
   } else if (pfFlags & (kPixelRgb | kPixelLuminance)) {
     if (bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
     format = (pfFlags & kPixelAlpha) && masks[3] ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;

@@ -25,8 +25,7 @@ struct ErrorManager {
 // Warnings are not printed; the ones that mean missing data refuse the file.
 void OnMessage(j_common_ptr info, int level) {
   auto* err = reinterpret_cast<ErrorManager*>(info->err);
-  if (level < 0 && (err->base.msg_code == JWRN_JPEG_EOF || err->base.msg_code == JWRN_HIT_MARKER))
-    err->cutShort = true;
+  if (level < 0 && (err->base.msg_code == JWRN_JPEG_EOF || err->base.msg_code == JWRN_HIT_MARKER)) err->cutShort = true;
 }
 
 void OnProgress(j_common_ptr info) {
@@ -59,8 +58,7 @@ bool Run(JpegDecode* d, const uint8_t* data, size_t size, UINT maxSide) {
   d->channels = d->info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
   d->info.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&d->info);
-  if (d->info.output_components != 4 || d->info.output_width != width || d->info.output_height != height)
-    return false;
+  if (d->info.output_components != 4 || d->info.output_width != width || d->info.output_height != height) return false;
   d->level.width = width;
   d->level.height = height;
   d->level.bgra.resize(static_cast<size_t>(width) * height * 4);

@@ -108,16 +108,15 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* path,
       for (UINT y = 0; y < level.height; ++y)
         std::memcpy(bits + static_cast<size_t>(y) * locked.Pitch, &level.bgra[y * row], row);
     } else {
-      HalveInto(static_cast<const uint8_t*>(above.pBits), static_cast<size_t>(above.Pitch),
-                std::max(1u, w >> (i - 1)), std::max(1u, h >> (i - 1)), bits, static_cast<size_t>(locked.Pitch));
+      HalveInto(static_cast<const uint8_t*>(above.pBits), static_cast<size_t>(above.Pitch), std::max(1u, w >> (i - 1)),
+                std::max(1u, h >> (i - 1)), bits, static_cast<size_t>(locked.Pitch));
     }
     if (i > 0) created->UnlockRect(i - 1);
     above = locked;
   }
   created->UnlockRect(levels - 1);
   if (info) {
-    *info = {w, h, 1, fileLevels,
-             picture.fileFormat, D3DRTYPE_TEXTURE, picture.fileType};
+    *info = {w, h, 1, fileLevels, picture.fileFormat, D3DRTYPE_TEXTURE, picture.fileType};
   }
   *texture = created;
   return D3D_OK;

@@ -12,9 +12,7 @@ namespace {
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;  // text, profiles and the like
 
-uint32_t ReadBig32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
+uint32_t ReadBig32(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
 // Every chunk, up to IEND, lies inside the file: a length cannot claim more.
 bool ChunksFit(const uint8_t* data, size_t size) {

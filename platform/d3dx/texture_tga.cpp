@@ -37,9 +37,20 @@ void ToBgra(const uint8_t* p, int channels, bool rgb16, uint8_t* o) {
     return;
   }
   switch (channels) {
-    case 1: o[0] = o[1] = o[2] = p[0]; o[3] = 255; break;
-    case 2: o[0] = o[1] = o[2] = p[0]; o[3] = p[1]; break;
-    case 3: o[0] = p[0]; o[1] = p[1]; o[2] = p[2]; o[3] = 255; break;
+    case 1:
+      o[0] = o[1] = o[2] = p[0];
+      o[3] = 255;
+      break;
+    case 2:
+      o[0] = o[1] = o[2] = p[0];
+      o[3] = p[1];
+      break;
+    case 3:
+      o[0] = p[0];
+      o[1] = p[1];
+      o[2] = p[2];
+      o[3] = 255;
+      break;
     default: std::memcpy(o, p, 4); break;
   }
 }
@@ -55,7 +66,8 @@ bool DecodeTga(const uint8_t* data, size_t size, UINT maxSide, DecodedPicture* o
   const bool bottomUp = (data[17] & 0x20) == 0;  // the horizontal order bit is not used
   if (mapType > 1) return false;
   const bool indexed = mapType == 1;
-  if (indexed ? (imageType != 1 && imageType != 9) : (imageType != 2 && imageType != 3 && imageType != 10 && imageType != 11))
+  if (indexed ? (imageType != 1 && imageType != 9)
+              : (imageType != 2 && imageType != 3 && imageType != 10 && imageType != 11))
     return false;
   if (indexed && bits != 8 && bits != 16) return false;
   if (width < 1 || height < 1 || width > maxSide || height > maxSide) return false;

@@ -11,7 +11,6 @@
 
 namespace platform::audio {
 
-
 inline constexpr int kDeviceRate = 44100;
 inline constexpr int kDeviceChannels = 2;
 // Frames per SDL callback: small, so play cursors move between the sound

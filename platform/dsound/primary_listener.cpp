@@ -123,8 +123,8 @@ HRESULT PrimaryBuffer::SetDopplerFactor(D3DVALUE factor, DWORD apply) {
   return Store(values, kListenerDopplerFactor, apply);
 }
 
-HRESULT PrimaryBuffer::SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop,
-                                      D3DVALUE yTop, D3DVALUE zTop, DWORD apply) {
+HRESULT PrimaryBuffer::SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop, D3DVALUE yTop,
+                                      D3DVALUE zTop, DWORD apply) {
   DS3DLISTENER values{};
   values.vOrientFront = {xFront, yFront, zFront};
   values.vOrientTop = {xTop, yTop, zTop};

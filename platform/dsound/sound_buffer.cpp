@@ -115,16 +115,13 @@ ULONG SoundBuffer::Release() {
   return left;
 }
 
-DWORD SoundBuffer::PlayCursorLocked() const {
-  return static_cast<DWORD>(voice_.cursor >> 32) * voice_.blockAlign;
-}
+DWORD SoundBuffer::PlayCursorLocked() const { return static_cast<DWORD>(voice_.cursor >> 32) * voice_.blockAlign; }
 
 DWORD SoundBuffer::WriteCursorLocked() const {
   const DWORD play = PlayCursorLocked();
   if (!voice_.playing) return play;
   // One device callback ahead of the play cursor, in whole blocks.
-  const uint64_t ahead =
-      (static_cast<uint64_t>(kCallbackFrames) * voice_.rate + kDeviceRate - 1) / kDeviceRate;
+  const uint64_t ahead = (static_cast<uint64_t>(kCallbackFrames) * voice_.rate + kDeviceRate - 1) / kDeviceRate;
   const uint64_t ring = static_cast<uint64_t>(voice_.frames) * voice_.blockAlign;
   return static_cast<DWORD>((play + ahead * voice_.blockAlign) % ring);
 }

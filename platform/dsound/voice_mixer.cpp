@@ -26,8 +26,8 @@ void SpatialGains(const D3DVECTOR& position, float minDistance, float maxDistanc
                   float rolloff) {
   const float distance = std::sqrt(position.x * position.x + position.y * position.y + position.z * position.z);
   const float clamped = std::fmax(minDistance, std::fmin(distance, maxDistance));
-  const float gain = rolloff == 1.0f ? minDistance / clamped
-                                     : minDistance / (minDistance + rolloff * (clamped - minDistance));
+  const float gain =
+      rolloff == 1.0f ? minDistance / clamped : minDistance / (minDistance + rolloff * (clamped - minDistance));
   left = gain;
   right = gain;
   if (distance <= 0.0f) return;
@@ -47,8 +47,8 @@ D3DVECTOR ToListenerSpace(const Listener& listener, const D3DVECTOR& position) {
   const D3DVECTOR front = normal(listener.front);
   // The top vector is made perpendicular to the front one.
   const float along = dot(listener.top, front);
-  const D3DVECTOR top = normal({listener.top.x - along * front.x, listener.top.y - along * front.y,
-                                listener.top.z - along * front.z});
+  const D3DVECTOR top =
+      normal({listener.top.x - along * front.x, listener.top.y - along * front.y, listener.top.z - along * front.z});
   // Left-handed, as Direct3D: right = top x front.
   const D3DVECTOR right = {top.y * front.z - top.z * front.y, top.z * front.x - top.x * front.z,
                            top.x * front.y - top.y * front.x};

@@ -32,9 +32,9 @@ struct Voice {
   int bits = 16;
   uint32_t rate = 22050;
   uint32_t blockAlign = 2;
-  uint32_t frames = 0;      // whole blocks in the buffer
-  uint64_t step = 0;        // buffer frames per device frame, 32.32 fixed point
-  uint64_t cursor = 0;      // next frame to play, 32.32 fixed point
+  uint32_t frames = 0;  // whole blocks in the buffer
+  uint64_t step = 0;    // buffer frames per device frame, 32.32 fixed point
+  uint64_t cursor = 0;  // next frame to play, 32.32 fixed point
 
   bool playing = false;
   bool looping = false;
@@ -43,7 +43,7 @@ struct Voice {
   float panLeft = 1.0f;     // from SetPan
   float panRight = 1.0f;
 
-  bool is3D = false;        // created with DSBCAPS_CTRL3D
+  bool is3D = false;  // created with DSBCAPS_CTRL3D
   D3DVECTOR position{0.0f, 0.0f, 0.0f};
   float minDistance = DS3D_DEFAULTMINDISTANCE;
   float maxDistance = DS3D_DEFAULTMAXDISTANCE;

@@ -116,9 +116,8 @@ bool FontFace::Render(unsigned char c, GlyphCoverage& out) {
   out.pitch = bm.pitch;
   out.mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
   // A negative pitch means the buffer starts with the bottom row.
-  out.pixels = bm.pitch >= 0 || bm.buffer == nullptr
-                   ? bm.buffer
-                   : bm.buffer + static_cast<ptrdiff_t>(out.rows - 1) * -bm.pitch;
+  out.pixels =
+      bm.pitch >= 0 || bm.buffer == nullptr ? bm.buffer : bm.buffer + static_cast<ptrdiff_t>(out.rows - 1) * -bm.pitch;
   return true;
 }
 

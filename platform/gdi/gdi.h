@@ -9,7 +9,7 @@
 using COLORREF = DWORD;
 
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)((BYTE)(g))) << 8) | (((DWORD)((BYTE)(b))) << 16)))
-#define GetRValue(c) ((BYTE)((c) & 0xFF))
+#define GetRValue(c) ((BYTE)((c)&0xFF))
 #define GetGValue(c) ((BYTE)(((c) >> 8) & 0xFF))
 #define GetBValue(c) ((BYTE)(((c) >> 16) & 0xFF))
 
@@ -115,7 +115,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // FALSE, with nothing done, for an object still selected into a context.
 BOOL DeleteObject(HGDIOBJ object);
 
-int SetMapMode(HDC dc, int mode);  // MM_TEXT only; 0 for any other mode
+int SetMapMode(HDC dc, int mode);      // MM_TEXT only; 0 for any other mode
 int GetDeviceCaps(HDC dc, int index);  // LOGPIXELSY = 96; 0 for anything else
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
@@ -134,9 +134,9 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
 // Fonts and text. Width, escapement, orientation, underline, strike-out,
 // character set, precisions, quality and pitch are accepted and not used.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR faceName);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
 // Options 0 or ETO_OPAQUE, no rectangle, no spacing array.
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);

@@ -123,8 +123,10 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case LB_DELETESTRING:
       if (index < 0 || index >= count) return LB_ERR;
       box.items.erase(box.items.begin() + index);
-      if (box.current == index) box.current = -1;
-      else if (box.current > index) --box.current;
+      if (box.current == index)
+        box.current = -1;
+      else if (box.current > index)
+        --box.current;
       if (box.top > index) --box.top;
       if (const int left = static_cast<int>(box.items.size()); box.top >= left) box.top = left > 0 ? left - 1 : 0;
       InvalidateRect(window, nullptr, FALSE);
@@ -145,12 +147,9 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       ScrollIntoView(window, box, index);
       InvalidateRect(window, nullptr, FALSE);
       return index;
-    case LB_GETCURSEL:
-      return box.current;
-    case LB_GETCOUNT:
-      return count;
-    case LB_GETTOPINDEX:
-      return box.top;
+    case LB_GETCURSEL: return box.current;
+    case LB_GETCOUNT: return count;
+    case LB_GETTOPINDEX: return box.top;
     case LB_GETTEXTLEN:
       if (index < 0 || index >= count) return LB_ERR;
       return static_cast<LRESULT>(box.items[static_cast<size_t>(index)].size());
@@ -160,16 +159,10 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
       return static_cast<LRESULT>(text.size());
     }
-    case LB_SETHORIZONTALEXTENT:
-      box.horizontalExtent = index;
-      return 0;
-    case LB_GETHORIZONTALEXTENT:
-      return box.horizontalExtent;
-    case WM_PAINT:
-      Paint(window, box);
-      return DefWindowProcA(window, message, wParam, lParam);  // validates the window
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    case LB_SETHORIZONTALEXTENT: box.horizontalExtent = index; return 0;
+    case LB_GETHORIZONTALEXTENT: return box.horizontalExtent;
+    case WM_PAINT: Paint(window, box); return DefWindowProcA(window, message, wParam, lParam);  // validates the window
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 

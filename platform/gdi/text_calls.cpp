@@ -40,8 +40,8 @@ uint8_t Blend(int bk, int text, int coverage) {
 
 }  // namespace
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                  DWORD, LPCSTR faceName) {
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                  LPCSTR faceName) {
   if (height < -kMaxHeight || height > kMaxHeight) return nullptr;
   auto font = std::make_unique<FontObject>();
   font->request.face = faceName != nullptr ? std::string(faceName, strnlen(faceName, kMaxFaceLength)) : std::string();

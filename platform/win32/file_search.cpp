@@ -32,8 +32,10 @@ struct Times {
 
 Times TimesOf(const char* path, int fd) {
   struct stat st {};
-  if (fd >= 0) ::fstat(fd, &st);
-  else ::stat(path, &st);
+  if (fd >= 0)
+    ::fstat(fd, &st);
+  else
+    ::stat(path, &st);
   Times t{};
   t.access = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   t.write = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);

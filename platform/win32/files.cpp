@@ -40,14 +40,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LP
   const bool writing = (desiredAccess & GENERIC_WRITE) != 0;
   int flags = writing ? (reading ? O_RDWR : O_WRONLY) : O_RDONLY;
   switch (creationDisposition) {
-    case OPEN_EXISTING:
-      break;
+    case OPEN_EXISTING: break;
     case CREATE_ALWAYS:
       if (!writing) return INVALID_HANDLE_VALUE;  // an emptied file needs write access
       flags |= O_CREAT | O_TRUNC;
       break;
-    default:
-      return INVALID_HANDLE_VALUE;
+    default: return INVALID_HANDLE_VALUE;
   }
   const int fd = platform::OpenFile(fileName, flags, 0644);
   if (fd < 0) return INVALID_HANDLE_VALUE;

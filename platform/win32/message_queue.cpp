@@ -20,9 +20,9 @@ struct QueueState {
   std::deque<Entry> fifo;
   bool quitPosted = false;
   int quitCode = 0;
-  Uint16 modifiers = 0;         // modifiers of the last SDL keyboard event
-  Uint16 takenModifiers = 0;    // modifiers of the last message taken from the queue
-  Uint32 buttons = 0;           // SDL button mask
+  Uint16 modifiers = 0;       // modifiers of the last SDL keyboard event
+  Uint16 takenModifiers = 0;  // modifiers of the last message taken from the queue
+  Uint32 buttons = 0;         // SDL button mask
 };
 
 QueueState& State() {
@@ -81,9 +81,7 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
   if (!w) return;
   const HWND hwnd = HandleOf(*w);
   switch (e.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-      w->paintPending = true;
-      break;
+    case SDL_WINDOWEVENT_EXPOSED: w->paintPending = true; break;
     case SDL_WINDOWEVENT_MINIMIZED:
       w->minimized = true;
       QueueMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -99,8 +97,8 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       // While fullscreen the client is the mode, whatever SDL's window does.
       if (w->fullscreen || e.data1 < 1 || e.data2 < 1) break;
-      const bool ours = AnswersRequest(w->sizeRequested, w->passingSizes, e.data1 == w->requestedWidth &&
-                                                                                e.data2 == w->requestedHeight);
+      const bool ours = AnswersRequest(w->sizeRequested, w->passingSizes,
+                                       e.data1 == w->requestedWidth && e.data2 == w->requestedHeight);
       if (e.data1 == w->width && e.data2 == w->height) break;
       if (!ours) NoteUserChange(changes, *w);
       w->width = e.data1;
@@ -130,8 +128,7 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
       NotifyFocusChanged(false);
       QueueMessage(hwnd, WM_KILLFOCUS, 0, 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -173,8 +170,7 @@ void ConvertButton(const SDL_MouseButtonEvent& e) {
       down = WM_MBUTTONDOWN;
       up = WM_MBUTTONUP;
       break;
-    default:
-      return;
+    default: return;
   }
   const bool pressed = e.state == SDL_PRESSED;
   if (pressed)
@@ -225,25 +221,14 @@ void Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_WINDOWEVENT:
-        ConvertWindowEvent(e.window, changes);
-        break;
-      case SDL_MOUSEMOTION:
-        ConvertMotion(e.motion);
-        break;
+      case SDL_WINDOWEVENT: ConvertWindowEvent(e.window, changes); break;
+      case SDL_MOUSEMOTION: ConvertMotion(e.motion); break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        ConvertButton(e.button);
-        break;
+      case SDL_MOUSEBUTTONUP: ConvertButton(e.button); break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        ConvertKey(e.key);
-        break;
-      case SDL_QUIT:
-        ConvertQuit();
-        break;
-      default:
-        break;
+      case SDL_KEYUP: ConvertKey(e.key); break;
+      case SDL_QUIT: ConvertQuit(); break;
+      default: break;
     }
   }
   for (const SizeMove& c : changes) {
@@ -367,9 +352,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   platform::detail::WindowRecord* w = platform::detail::Find(hwnd);
   if (!w) return 0;
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -382,10 +365,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return 0;
-    case WM_PAINT:
-      w->paintPending = false;
-      return 0;
-    default:
-      return 0;
+    case WM_PAINT: w->paintPending = false; return 0;
+    default: return 0;
   }
 }

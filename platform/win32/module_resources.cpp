@@ -27,8 +27,10 @@ struct ResourceId {
       unsigned long n = 0;
       bool digits = true;
       for (const char* p = value + 1; *p && digits; ++p) {
-        if (*p < '0' || *p > '9') digits = false;
-        else n = n * 10 + static_cast<unsigned long>(*p - '0');
+        if (*p < '0' || *p > '9')
+          digits = false;
+        else
+          n = n * 10 + static_cast<unsigned long>(*p - '0');
       }
       if (digits && n <= 0xFFFF) {
         id.isNumber = true;
@@ -36,8 +38,7 @@ struct ResourceId {
         return id;
       }
     }
-    for (const char* p = value; *p; ++p)
-      id.text += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
+    for (const char* p = value; *p; ++p) id.text += (*p >= 'a' && *p <= 'z') ? static_cast<char>(*p - 'a' + 'A') : *p;
     return id;
   }
 

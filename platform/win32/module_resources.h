@@ -1,4 +1,5 @@
-// The program's own resources (FindResourceA, LoadResource, SizeofResource, LockResource) and the table that holds them.
+// The program's own resources (FindResourceA, LoadResource, SizeofResource, LockResource) and the table that holds
+// them.
 #pragma once
 
 #include <cstddef>

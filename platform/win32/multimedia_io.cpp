@@ -111,9 +111,7 @@ MMRESULT TakeBufferState(MultimediaFile* file, LPCMMIOINFO info) {
   return MMSYSERR_NOERROR;
 }
 
-bool ReadExact(HMMIO file, void* data, LONG size) {
-  return mmioRead(file, static_cast<HPSTR>(data), size) == size;
-}
+bool ReadExact(HMMIO file, void* data, LONG size) { return mmioRead(file, static_cast<HPSTR>(data), size) == size; }
 
 bool WriteExact(HMMIO file, const void* data, LONG size) {
   return mmioWrite(file, static_cast<const char*>(data), size) == size;
@@ -294,16 +292,18 @@ MMRESULT mmioDescend(HMMIO file, LPMMCKINFO chunk, LPCMMCKINFO parent, UINT flag
     const bool hasForm = found.ckid == FOURCC_RIFF || found.ckid == FOURCC_LIST;
     if (hasForm && !ReadExact(file, &found.fccType, 4)) return MMIOERR_CHUNKNOTFOUND;
     bool match = true;
-    if (flags & MMIO_FINDCHUNK) match = found.ckid == wantedId;
-    else if (flags & MMIO_FINDRIFF) match = found.ckid == FOURCC_RIFF && found.fccType == wantedType;
-    else if (flags & MMIO_FINDLIST) match = found.ckid == FOURCC_LIST && found.fccType == wantedType;
+    if (flags & MMIO_FINDCHUNK)
+      match = found.ckid == wantedId;
+    else if (flags & MMIO_FINDRIFF)
+      match = found.ckid == FOURCC_RIFF && found.fccType == wantedType;
+    else if (flags & MMIO_FINDLIST)
+      match = found.ckid == FOURCC_LIST && found.fccType == wantedType;
     if (match) {
       *chunk = found;
       return MMSYSERR_NOERROR;
     }
     const int64_t after = start + 8 + static_cast<int64_t>(found.cksize) + (found.cksize & 1);
-    if (after > kMaxPosition || mmioSeek(file, static_cast<LONG>(after), SEEK_SET) < 0)
-      return MMIOERR_CHUNKNOTFOUND;
+    if (after > kMaxPosition || mmioSeek(file, static_cast<LONG>(after), SEEK_SET) < 0) return MMIOERR_CHUNKNOTFOUND;
   }
 }
 
@@ -338,8 +338,10 @@ MMRESULT mmioCreateChunk(HMMIO file, LPMMCKINFO chunk, UINT flags) {
   if (!file) return MMSYSERR_INVALHANDLE;
   if (!chunk) return MMSYSERR_INVALPARAM;
   if (!Sync(file)) return MMIOERR_CANNOTWRITE;
-  if (flags & MMIO_CREATERIFF) chunk->ckid = FOURCC_RIFF;
-  else if (flags & MMIO_CREATELIST) chunk->ckid = FOURCC_LIST;
+  if (flags & MMIO_CREATERIFF)
+    chunk->ckid = FOURCC_RIFF;
+  else if (flags & MMIO_CREATELIST)
+    chunk->ckid = FOURCC_LIST;
   const bool hasForm = chunk->ckid == FOURCC_RIFF || chunk->ckid == FOURCC_LIST;
   const int64_t start = Position(file);
   if (start + 12 > kMaxPosition) return MMIOERR_CANNOTWRITE;

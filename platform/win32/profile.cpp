@@ -126,8 +126,7 @@ struct Location {
   long lastNonBlank = -1;
 };
 
-Location Find(const std::string& text, const std::vector<Line>& lines, std::string_view section,
-              std::string_view key) {
+Location Find(const std::string& text, const std::vector<Line>& lines, std::string_view section, std::string_view key) {
   Location where;
   for (size_t i = 0; i < lines.size(); ++i) {
     const ParsedLine parsed = Parse(text, lines[i]);
@@ -155,8 +154,7 @@ bool LookUp(const char* section, const char* key, const char* fileName, std::str
   const Location where = Find(text, lines, section, key);
   if (where.key < 0) return false;
   std::string_view v = Parse(text, lines[static_cast<size_t>(where.key)]).value;
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   value.assign(v);
   return true;
 }

@@ -88,8 +88,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM desired, PHKEY result)
   return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM desired, LPSECURITY_ATTRIBUTES,
-                     PHKEY result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM desired, LPSECURITY_ATTRIBUTES, PHKEY result,
+                     DWORD* disposition) {
   if (result) *result = nullptr;
   if (!result || !subKey) return ERROR_INVALID_PARAMETER;
   if (subKey[0] == '\\') return ERROR_BAD_PATHNAME;

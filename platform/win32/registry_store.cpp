@@ -144,7 +144,7 @@ bool ReadFile(const std::string& path, std::string& text, bool& missing) {
 
 // Creates each missing folder of the path, readable by the user alone.
 bool MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
@@ -305,8 +305,8 @@ const RegistryValue* RegistryStore::FindValue(const std::string& root, const std
   return nullptr;
 }
 
-void RegistryStore::SetValue(const std::string& root, const std::string& path, const std::string& name,
-                             uint32_t type, std::vector<uint8_t> data) {
+void RegistryStore::SetValue(const std::string& root, const std::string& path, const std::string& name, uint32_t type,
+                             std::vector<uint8_t> data) {
   RegistryKeyRecord& key = Key(root, path);
   for (RegistryValue& value : key.values) {
     if (RegistryNamesEqual(value.name, name)) {

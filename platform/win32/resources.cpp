@@ -44,7 +44,8 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens) {
       size_t end = i;
       while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
       if (end - i > 5) return false;
-      tokens->push_back({Token::Number, line.substr(i, end - i), std::strtol(line.substr(i, end - i).c_str(), nullptr, 10)});
+      tokens->push_back(
+          {Token::Number, line.substr(i, end - i), std::strtol(line.substr(i, end - i).c_str(), nullptr, 10)});
       i = end;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       size_t end = i;
@@ -89,11 +90,16 @@ bool ParseEntry(const std::vector<Token>& t, AcceleratorEntry* entry) {
     if (t[i].kind != Token::Word) return false;
     if (i + 1 < t.size() && t[i + 1].kind != Token::Comma) return false;
     if (i + 1 == t.size() - 1) return false;  // a trailing comma
-    if (t[i].text == "VIRTKEY") virtualKey = true;
-    else if (t[i].text == "ALT") entry->alt = true;
-    else if (t[i].text == "CONTROL") entry->control = true;
-    else if (t[i].text == "SHIFT") entry->shift = true;
-    else return false;
+    if (t[i].text == "VIRTKEY")
+      virtualKey = true;
+    else if (t[i].text == "ALT")
+      entry->alt = true;
+    else if (t[i].text == "CONTROL")
+      entry->control = true;
+    else if (t[i].text == "SHIFT")
+      entry->shift = true;
+    else
+      return false;
   }
   return virtualKey;
 }
@@ -142,7 +148,8 @@ bool ParseResourceScript(const std::string& text, ResourceScript* script, std::s
         continue;
       }
       AcceleratorEntry entry;
-      if (!ParseEntry(t, &entry)) return fail("accelerator entry expected: key, command, VIRTKEY[, ALT, CONTROL, SHIFT]");
+      if (!ParseEntry(t, &entry))
+        return fail("accelerator entry expected: key, command, VIRTKEY[, ALT, CONTROL, SHIFT]");
       script->accelerators[table].push_back(entry);
       continue;
     }

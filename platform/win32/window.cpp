@@ -210,8 +210,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   return nullptr;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE, LPVOID) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND, HMENU, HINSTANCE, LPVOID) {
   using namespace platform::detail;
   const WindowClass* wc = FindClass(className);
   if (!wc) return nullptr;
@@ -373,16 +373,10 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
 int GetSystemMetrics(int index) {
   int width = 0, height = 0;
   switch (index) {
-    case SM_CXSCREEN:
-      platform::detail::ScreenSize(&width, &height);
-      return width;
-    case SM_CYSCREEN:
-      platform::detail::ScreenSize(&width, &height);
-      return height;
-    case SM_CYMENU:
-      return platform::detail::kMenuBarHeight;
-    default:
-      return 0;
+    case SM_CXSCREEN: platform::detail::ScreenSize(&width, &height); return width;
+    case SM_CYSCREEN: platform::detail::ScreenSize(&width, &height); return height;
+    case SM_CYMENU: return platform::detail::kMenuBarHeight;
+    default: return 0;
   }
 }
 

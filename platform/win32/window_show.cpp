@@ -34,9 +34,7 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
       SDL_ShowWindow(w->sdl);
       if (w->minimized) SDL_RestoreWindow(w->sdl);
       break;
-    default:
-      SDL_ShowWindow(w->sdl);
-      break;
+    default: SDL_ShowWindow(w->sdl); break;
   }
   w->style |= WS_VISIBLE;
   w->paintPending = true;

@@ -11,10 +11,14 @@ namespace platform::xfile {
 namespace {
 
 bool HexValue(char c, uint32_t& v) {
-  if (c >= '0' && c <= '9') v = uint32_t(c - '0');
-  else if (c >= 'a' && c <= 'f') v = uint32_t(c - 'a' + 10);
-  else if (c >= 'A' && c <= 'F') v = uint32_t(c - 'A' + 10);
-  else return false;
+  if (c >= '0' && c <= '9')
+    v = uint32_t(c - '0');
+  else if (c >= 'a' && c <= 'f')
+    v = uint32_t(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'F')
+    v = uint32_t(c - 'A' + 10);
+  else
+    return false;
   return true;
 }
 
@@ -254,8 +258,8 @@ Token BinaryLexer::ReadOne(bool& again) {
   static constexpr struct {
     uint16_t code;
     const char* name;
-  } kWords[] = {{31, "template"}, {40, "WORD"},  {41, "DWORD"},  {42, "FLOAT"},   {43, "DOUBLE"},
-                {44, "CHAR"},     {45, "UCHAR"}, {46, "SWORD"},  {47, "SDWORD"},  {48, "VOID"},
+  } kWords[] = {{31, "template"}, {40, "WORD"},    {41, "DWORD"},   {42, "FLOAT"},  {43, "DOUBLE"},
+                {44, "CHAR"},     {45, "UCHAR"},   {46, "SWORD"},   {47, "SDWORD"}, {48, "VOID"},
                 {49, "LPSTR"},    {50, "UNICODE"}, {51, "CSTRING"}, {52, "array"}};
   for (const auto& w : kWords) {
     if (w.code == code) {

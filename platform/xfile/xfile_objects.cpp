@@ -40,7 +40,8 @@ class Counted : public Interface {
 
 class DataObject final : public Counted<IDirectXFileData> {
  public:
-  DataObject(std::shared_ptr<const Document> document, const Node* node) : document_(std::move(document)), node_(node) {}
+  DataObject(std::shared_ptr<const Document> document, const Node* node)
+      : document_(std::move(document)), node_(node) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;

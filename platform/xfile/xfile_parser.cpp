@@ -90,10 +90,10 @@ bool PrimitiveType(std::string_view word, MemberType& type) {
   static constexpr struct {
     const char* name;
     MemberType type;
-  } kTypes[] = {{"WORD", MemberType::Word},     {"DWORD", MemberType::Dword},   {"FLOAT", MemberType::Float},
-                {"DOUBLE", MemberType::Double}, {"CHAR", MemberType::Char},     {"UCHAR", MemberType::Uchar},
-                {"BYTE", MemberType::Uchar},    {"SWORD", MemberType::Sword},   {"SDWORD", MemberType::Sdword},
-                {"STRING", MemberType::String}, {"LPSTR", MemberType::String},  {"CSTRING", MemberType::String}};
+  } kTypes[] = {{"WORD", MemberType::Word},     {"DWORD", MemberType::Dword},  {"FLOAT", MemberType::Float},
+                {"DOUBLE", MemberType::Double}, {"CHAR", MemberType::Char},    {"UCHAR", MemberType::Uchar},
+                {"BYTE", MemberType::Uchar},    {"SWORD", MemberType::Sword},  {"SDWORD", MemberType::Sdword},
+                {"STRING", MemberType::String}, {"LPSTR", MemberType::String}, {"CSTRING", MemberType::String}};
   for (const auto& t : kTypes) {
     if (SameName(word, t.name)) {
       type = t.type;
@@ -216,7 +216,8 @@ class Parser {
   }
   bool Unexpected(const Token& t, const char* expected) {
     if (t.kind == TokenKind::Error) return Fail(DXFILEERR_PARSEERROR, lex_.ErrorText());
-    if (t.kind == TokenKind::End) return Fail(DXFILEERR_PARSEERROR, std::string("file ends where ") + expected + " was expected");
+    if (t.kind == TokenKind::End)
+      return Fail(DXFILEERR_PARSEERROR, std::string("file ends where ") + expected + " was expected");
     return Fail(DXFILEERR_PARSEERROR, std::string("expected ") + expected + ", found " + KindName(t.kind));
   }
   void SkipSeparators() {
@@ -259,7 +260,7 @@ class Parser {
   uint64_t budget_ = 0;
   int frames_ = 0;
   std::vector<std::pair<Reference*, uint32_t>> references_;  // with the parent's template
-  std::vector<Flat> flat_;  // by template index, worked out when first needed
+  std::vector<Flat> flat_;                                   // by template index, worked out when first needed
 };
 
 bool Parser::Run(Document* document) {
@@ -318,7 +319,8 @@ bool Parser::ParseTemplate() {
       continue;
     }
     if (tok.kind != TokenKind::Name) return Unexpected(tok, "a member");
-    if (t.children != Template::Children::None) return Fail(DXFILEERR_PARSEERROR, "member after the restriction of template " + t.name);
+    if (t.children != Template::Children::None)
+      return Fail(DXFILEERR_PARSEERROR, "member after the restriction of template " + t.name);
     Member m;
     bool isArray = false;
     if (SameName(tok.text, "array")) {
@@ -328,7 +330,9 @@ bool Parser::ParseTemplate() {
     }
     if (!PrimitiveType(tok.text, m.type)) {
       const int index = templates_.FindIndex(tok.text);
-      if (index < 0) return Fail(DXFILEERR_NOTEMPLATE, "template " + t.name + " uses undeclared type \"" + std::string(tok.text) + "\"");
+      if (index < 0)
+        return Fail(DXFILEERR_NOTEMPLATE,
+                    "template " + t.name + " uses undeclared type \"" + std::string(tok.text) + "\"");
       m.type = MemberType::Template;
       m.templateIndex = uint32_t(index);
       t.depth = std::max(t.depth, templates_.At(m.templateIndex).depth + 1);
@@ -342,7 +346,8 @@ bool Parser::ParseTemplate() {
       Token d = lex_.Next();
       Member::Dimension dim;
       if (d.kind == TokenKind::Integer) {
-        if (d.integer < 0 || uint64_t(d.integer) > kMaxArrayElements) return Fail(DXFILEERR_BADARRAYSIZE, "array size out of range");
+        if (d.integer < 0 || uint64_t(d.integer) > kMaxArrayElements)
+          return Fail(DXFILEERR_BADARRAYSIZE, "array size out of range");
         dim.value = uint32_t(d.integer);
       } else if (d.kind == TokenKind::Name) {
         bool found = false;
@@ -354,15 +359,19 @@ bool Parser::ParseTemplate() {
             found = true;
           }
         }
-        if (!found) return Fail(DXFILEERR_PARSEERROR, "array size \"" + std::string(d.text) + "\" names no earlier integer member");
+        if (!found)
+          return Fail(DXFILEERR_PARSEERROR,
+                      "array size \"" + std::string(d.text) + "\" names no earlier integer member");
       } else {
         return Unexpected(d, "an array size");
       }
       m.dimensions.push_back(dim);
       if (!Expect(TokenKind::CBracket, "']'")) return false;
     }
-    if (isArray != !m.dimensions.empty()) return Fail(DXFILEERR_PARSEERROR, "array member " + m.name + " without size, or size without array");
-    if (!IsSeparator(lex_.Next().kind)) return Fail(DXFILEERR_PARSEERROR, "member " + m.name + " of template " + t.name + " without its ';'");
+    if (isArray != !m.dimensions.empty())
+      return Fail(DXFILEERR_PARSEERROR, "array member " + m.name + " without size, or size without array");
+    if (!IsSeparator(lex_.Next().kind))
+      return Fail(DXFILEERR_PARSEERROR, "member " + m.name + " of template " + t.name + " without its ';'");
     t.members.push_back(std::move(m));
     if (t.members.size() > 4096) return Fail(DXFILEERR_PARSEERROR, "template with too many members");
   }
@@ -412,13 +421,15 @@ bool Parser::ParseObject(uint32_t templateIndex, Node& node, int depth) {
     }
     if (tok.kind != TokenKind::Name) {
       if (tok.kind == TokenKind::Integer || tok.kind == TokenKind::Float || tok.kind == TokenKind::String)
-        return Fail(DXFILEERR_PARSEERROR, "more values than template " + templates_.At(templateIndex).name + " declares");
+        return Fail(DXFILEERR_PARSEERROR,
+                    "more values than template " + templates_.At(templateIndex).name + " declares");
       return Unexpected(tok, "a child object or '}'");
     }
     const int childIndex = templates_.FindIndex(tok.text);
     if (childIndex < 0) return Fail(DXFILEERR_NOTEMPLATE, "no template \"" + std::string(tok.text) + "\" is declared");
     if (!Allows(templates_.At(templateIndex), uint32_t(childIndex)))
-      return Fail(DXFILEERR_PARSEERROR, "template " + templates_.At(templateIndex).name + " does not take a " + std::string(tok.text));
+      return Fail(DXFILEERR_PARSEERROR,
+                  "template " + templates_.At(templateIndex).name + " does not take a " + std::string(tok.text));
     auto child = std::make_unique<Node>();
     if (!ParseObject(uint32_t(childIndex), *child, depth + 1)) return false;
     node.children.push_back(Child{child.get(), nullptr});
@@ -610,9 +621,12 @@ bool Parser::ParseMembers(uint32_t templateIndex, Node& node) {
     uint64_t count = 1;
     for (const auto& d : m.dimensions) {
       int64_t n = d.fromMember ? values[d.value] : int64_t(d.value);
-      if (n < 0 || uint64_t(n) > kMaxArrayElements) return Fail(DXFILEERR_BADARRAYSIZE, "array " + m.name + " of " + t.name + " has a bad size " + std::to_string(n));
+      if (n < 0 || uint64_t(n) > kMaxArrayElements)
+        return Fail(DXFILEERR_BADARRAYSIZE,
+                    "array " + m.name + " of " + t.name + " has a bad size " + std::to_string(n));
       count *= uint64_t(n);
-      if (count > kMaxArrayElements) return Fail(DXFILEERR_BADARRAYSIZE, "array " + m.name + " of " + t.name + " larger than 16 Mi elements");
+      if (count > kMaxArrayElements)
+        return Fail(DXFILEERR_BADARRAYSIZE, "array " + m.name + " of " + t.name + " larger than 16 Mi elements");
     }
     if (!Spend(count)) return false;
     if (m.type == MemberType::Template) {
@@ -638,7 +652,8 @@ bool Parser::ParseMembers(uint32_t templateIndex, Node& node) {
       }
     }
   }
-  if (node.data.size() > std::numeric_limits<uint32_t>::max()) return Fail(DXFILEERR_BADARRAYSIZE, "object larger than 4 GiB");
+  if (node.data.size() > std::numeric_limits<uint32_t>::max())
+    return Fail(DXFILEERR_BADARRAYSIZE, "object larger than 4 GiB");
   return true;
 }
 
@@ -670,16 +685,19 @@ bool Parser::ResolveReferences(Document& document) {
       return Fail(DXFILEERR_PARSEERROR, what + " names no object of the file", false);
     }
     if (!Allows(templates_.At(parentTemplate), target->templateIndex))
-      return Fail(DXFILEERR_PARSEERROR, "template " + templates_.At(parentTemplate).name + " does not take a reference to a " +
-                                            templates_.At(target->templateIndex).name,
-                                        false);
+      return Fail(DXFILEERR_PARSEERROR,
+                  "template " + templates_.At(parentTemplate).name + " does not take a reference to a " +
+                      templates_.At(target->templateIndex).name,
+                  false);
     ref->target = target;
   }
   return true;
 }
 
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // MSZIP: a 32-bit total size, then blocks of 16-bit uncompressed size,
 // 16-bit compressed size (counting the "CK" signature), "CK" and raw deflate
@@ -698,13 +716,28 @@ bool Inflate(const uint8_t* p, size_t n, std::vector<uint8_t>& out, ParseError& 
   if (inflateInit2(&z, -15) != Z_OK) return fail("cannot start zlib");
   bool ok = true;
   while (ok && pos < n) {
-    if (n - pos < 6) { ok = fail("truncated block header"); break; }
+    if (n - pos < 6) {
+      ok = fail("truncated block header");
+      break;
+    }
     const uint32_t usize = Read16(p + pos), csize = Read16(p + pos + 2);
     pos += 4;
-    if (csize < 2 || csize > n - pos) { ok = fail("block runs past the end"); break; }
-    if (p[pos] != 'C' || p[pos + 1] != 'K') { ok = fail("block without its CK signature"); break; }
-    if (usize == 0 || usize > 32768) { ok = fail("bad block size"); break; }
-    if (out.size() + usize > total) { ok = fail("more data than its stated size"); break; }
+    if (csize < 2 || csize > n - pos) {
+      ok = fail("block runs past the end");
+      break;
+    }
+    if (p[pos] != 'C' || p[pos + 1] != 'K') {
+      ok = fail("block without its CK signature");
+      break;
+    }
+    if (usize == 0 || usize > 32768) {
+      ok = fail("bad block size");
+      break;
+    }
+    if (out.size() + usize > total) {
+      ok = fail("more data than its stated size");
+      break;
+    }
     inflateReset(&z);
     if (!out.empty()) {
       const size_t dict = std::min<size_t>(out.size(), 32768);
@@ -717,7 +750,10 @@ bool Inflate(const uint8_t* p, size_t n, std::vector<uint8_t>& out, ParseError& 
     z.next_out = out.data() + start;
     z.avail_out = usize;
     const int r = inflate(&z, Z_FINISH);
-    if (r != Z_STREAM_END || z.avail_out != 0) { ok = fail("corrupt block"); break; }
+    if (r != Z_STREAM_END || z.avail_out != 0) {
+      ok = fail("corrupt block");
+      break;
+    }
     pos += csize;
   }
   inflateEnd(&z);

@@ -102,7 +102,8 @@ std::string VariantDamage::Message() const {
                          : "; variant " + std::to_string(variant) + ": ";
     text += problem;
   }
-  if (damaged_ > 1) text += "; " + std::to_string(damaged_) + " of " + std::to_string(variants_) + " variants are damaged";
+  if (damaged_ > 1)
+    text += "; " + std::to_string(damaged_) + " of " + std::to_string(variants_) + " variants are damaged";
   return text + "\n";
 }
 

@@ -1,4 +1,5 @@
-// Reading the sample archive: the index "hdr" (named entries) and the data file "rus" (offset table and mono PCM samples).
+// Reading the sample archive: the index "hdr" (named entries) and the data file "rus" (offset table and mono PCM
+// samples).
 #pragma once
 
 #include <cstddef>

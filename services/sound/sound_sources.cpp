@@ -37,9 +37,8 @@ bool YStreamSource::AcquireBuffer(IDirectSoundBuffer** out) {
   int rate = 0;
   stream->GetFormat(&channels, &bits, &rate);
   if (!IsPlayablePcmFormat(channels, bits, rate) || bufferSeconds <= 0) return false;
-  const uint64_t bytes =
-      static_cast<uint64_t>(rate) * static_cast<uint64_t>(bits / 8) * static_cast<uint64_t>(channels) *
-      static_cast<uint64_t>(bufferSeconds);
+  const uint64_t bytes = static_cast<uint64_t>(rate) * static_cast<uint64_t>(bits / 8) *
+                         static_cast<uint64_t>(channels) * static_cast<uint64_t>(bufferSeconds);
   if (bytes == 0 || bytes > DSBSIZE_MAX) return false;
   bufferBytes = static_cast<uint32_t>(bytes);
   blockAlign = static_cast<uint32_t>(channels * bits / 8);

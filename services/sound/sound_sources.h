@@ -1,4 +1,5 @@
-// Sound sources: what a channel plays. A static source owns one buffer with a whole sample; a stream source refills a ring.
+// Sound sources: what a channel plays. A static source owns one buffer with a whole sample; a stream source refills a
+// ring.
 #pragma once
 
 #include <cstdint>

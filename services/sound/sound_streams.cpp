@@ -28,8 +28,7 @@ bool IsPlayablePcmFormat(int channels, int bits, int rate) {
 bool ParseWavHeader(const uint8_t* bytes, size_t size, WavFormat* format) {
   if (!bytes || size < kWavHeaderBytes) return false;
   if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0 ||
-      std::memcmp(bytes + 12, "fmt ", 4) != 0 || ReadU16(bytes + 20) != 1 ||
-      std::memcmp(bytes + 36, "data", 4) != 0)
+      std::memcmp(bytes + 12, "fmt ", 4) != 0 || ReadU16(bytes + 20) != 1 || std::memcmp(bytes + 36, "data", 4) != 0)
     return false;
   const uint32_t rate = ReadU32(bytes + 24);
   format->channels = ReadU16(bytes + 22);
@@ -105,8 +104,7 @@ bool YWavStream::Open(const char* path) {
 
 // ---- Factories ----------------------------------------------------------------
 
-YStreamSource* MakePcmStreamSource(const char* path, int channels, int bits, int rate, unsigned flags,
-                                   int seconds) {
+YStreamSource* MakePcmStreamSource(const char* path, int channels, int bits, int rate, unsigned flags, int seconds) {
   return YSound::Instance().CreateStreamSource(path, new YPcmStream(channels, bits, rate), flags, seconds);
 }
 

@@ -23,7 +23,10 @@ class YSoundStream {
   virtual void FillSilence(uint8_t* destination, uint32_t length);
   // True when the stream is back at its first sample.
   virtual bool Rewind() = 0;
-  virtual bool Open(const char* path) { (void)path; return false; }
+  virtual bool Open(const char* path) {
+    (void)path;
+    return false;
+  }
 };
 
 // Headerless PCM in the format the creator states.
@@ -74,6 +77,5 @@ class YWavStream : public YPcmStream {
 };
 
 // New stream sources for the music file, or null (the stream is deleted).
-YStreamSource* MakePcmStreamSource(const char* path, int channels, int bits, int rate, unsigned flags,
-                                   int seconds);
+YStreamSource* MakePcmStreamSource(const char* path, int channels, int bits, int rate, unsigned flags, int seconds);
 YStreamSource* MakeWavStreamSource(const char* path, unsigned flags, int seconds);

@@ -28,8 +28,7 @@ LONG ConvertPan(float pan, bool reverse) {
 YSoundChannel::~YSoundChannel() { Stop(); }
 
 int YSoundChannel::Play(YSoundSource* newSource, float linearVolume, float linearPan, int /*unused*/) {
-  const bool loop =
-      newSource && (newSource->Flags() & (YSoundSource::kLoop | YSoundSource::kStream)) != 0;
+  const bool loop = newSource && (newSource->Flags() & (YSoundSource::kLoop | YSoundSource::kStream)) != 0;
   return PlayWithFlags(newSource, linearVolume, linearPan, loop ? DSBPLAY_LOOPING : 0);
 }
 
@@ -241,8 +240,8 @@ YStaticSource* YSound::CreateStaticFromFile(YFile& file, uint32_t size, int chan
   });
 }
 
-YStaticSource* YSound::CreateStaticFromMemory(const void* data, uint32_t size, int channelsWanted, int bits,
-                                              int rate, unsigned flags) {
+YStaticSource* YSound::CreateStaticFromMemory(const void* data, uint32_t size, int channelsWanted, int bits, int rate,
+                                              unsigned flags) {
   const uint8_t* next = static_cast<const uint8_t*>(data);
   return CreateStatic(size, channelsWanted, bits, rate, flags, [&](void* part, DWORD bytes) {
     std::memcpy(part, next, bytes);

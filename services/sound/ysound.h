@@ -91,8 +91,7 @@ class YSound {
   IDirectSoundBuffer* CreateBuffer(uint32_t size, int channels, int bits, int rate, DWORD caps = kSampleCaps);
   // A static source whose buffer is filled with `size` bytes from the
   // file's current position (silence where the file ends early), or null.
-  YStaticSource* CreateStaticFromFile(YFile& file, uint32_t size, int channels, int bits, int rate,
-                                      unsigned flags);
+  YStaticSource* CreateStaticFromFile(YFile& file, uint32_t size, int channels, int bits, int rate, unsigned flags);
   // A static source whose buffer holds a copy of `size` bytes of data.
   YStaticSource* CreateStaticFromMemory(const void* data, uint32_t size, int channels, int bits, int rate,
                                         unsigned flags);

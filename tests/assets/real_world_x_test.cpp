@@ -31,13 +31,15 @@ std::string LowerCaseTypes() {
          "template Coords2d {\n <F6F23F44-7686-11cf-8F52-0040333594A3>\n float u;\n float v;\n}\n"
          "Template MeshFace {\n <3D82AB5F-62DA-11cf-AB39-0020AF71E433>\n dword nFaceVertexIndices;\n"
          " Array dword faceVertexIndices[nFaceVertexIndices];\n}\n"
-         "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n dword nVertices;\n array vector vertices[nVertices];\n"
+         "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n dword nVertices;\n array vector "
+         "vertices[nVertices];\n"
          " dword nFaces;\n array meshface faces[nFaces];\n [...]\n}\n"
          "template MeshTextureCoords {\n <F6F23F40-7686-11cf-8F52-0040333594A3>\n dword nTextureCoords;\n"
          " array coords2d textureCoords[nTextureCoords];\n}\n"
          "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}\n"
          "Header { 1; 0; 1; }\n"
-         "Frame Body {\n" + kIdentity +
+         "Frame Body {\n" +
+         kIdentity +
          " Mesh Quad {\n  4; -1.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 1.0; 2.0; 0.0;, -1.0; 2.0; 0.0;;\n"
          "  2; 3; 0, 1, 2;, 3; 0, 2, 3;;\n"
          "  MeshTextureCoords { 4; 0.0; 1.0;, 1.0; 1.0;, 1.0; 0.0;, 0.0; 0.0;; }\n }\n}\n";
@@ -45,7 +47,8 @@ std::string LowerCaseTypes() {
 
 // Standard template names spelt in other cases, declared nowhere.
 std::string OtherCaseNames() {
-  return std::string("xof 0302txt 0032\n") + "frame Root {\n frameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, "
+  return std::string("xof 0302txt 0032\n") +
+         "frame Root {\n frameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, "
          "0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0;; }\n"
          " MESH Fan {\n  5; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 1.0; 1.0; 0.0;, 0.0; 1.0; 0.0;, -1.0; 1.0; 0.0;;\n"
          "  3; 3; 0, 1, 2;, 3; 0, 2, 3;, 3; 0, 3, 4;;\n"
@@ -66,7 +69,8 @@ std::string WholeStandardSet() {
          "PropertyBag { StringProperty { \"author\"; \"someone\"; } StringProperty { \"tool\"; \"exporter\"; } }\n"
          "ExternalVisual { 1; 2; 3; 4, 5, 6, 7, 8, 9, 10, 11;; }\n"
          "ProgressiveMesh { Url { 2; \"http://example.invalid/a.x\", \"b.x\";; } InlineData { } }\n"
-         "Frame Body {\n" + kIdentity +
+         "Frame Body {\n" +
+         kIdentity +
          " Mesh Strip {\n  6; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 2.0; 0.0; 0.0;, 0.0; 1.0; 0.0;, 1.0; 1.0; 0.0;,"
          " 2.0; 1.0; 0.0;;\n"
          "  4; 3; 0, 1, 4;, 3; 0, 4, 3;, 3; 1, 2, 5;, 3; 1, 5, 4;;\n"
@@ -80,9 +84,11 @@ std::string WholeStandardSet() {
 // What later exporters write without declaring it: the animation tick rate,
 // vertex declaration data, FVF data and an effect instance with parameters.
 std::string LaterTemplates(const std::string& faces = "1; 3; 0, 1, 2;;", const std::string& end = "}\n") {
-  return std::string("xof 0303txt 0032\n") + "AnimTicksPerSecond { 4800; }\n"
-         "Frame Body {\n" + kIdentity +
-         " Mesh Tri {\n  3; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 0.0; 1.0; 0.0;;\n  " + faces + "\n"
+  return std::string("xof 0303txt 0032\n") +
+         "AnimTicksPerSecond { 4800; }\n"
+         "Frame Body {\n" +
+         kIdentity + " Mesh Tri {\n  3; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 0.0; 1.0; 0.0;;\n  " + faces +
+         "\n"
          "  MeshMaterialList { 1; 1; 0;;\n"
          "   Material { 1.0; 0.0; 0.0; 1.0;; 2.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;;\n"
          "    EffectInstance { \"shade.fx\";\n"
@@ -91,7 +97,8 @@ std::string LaterTemplates(const std::string& faces = "1; 3; 0, 1, 2;;", const s
          "     EffectParamDWord { \"Passes\"; 2; }\n    }\n   }\n  }\n"
          "  DeclData { 1; 2; 0; 5; 0;; 6; 0, 0, 1065353216, 0, 0, 1065353216;; }\n"
          "  FVFData { 256; 6; 0, 0, 1065353216, 0, 0, 1065353216;; }\n }\n"
-         " AnimationSet Idle { Animation { { Body } AnimationKey { 2; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n" + end;
+         " AnimationSet Idle { Animation { { Body } AnimationKey { 2; 1; 0; 3; 0.0, 0.0, 0.0;;; } } }\n" +
+         end;
 }
 
 struct Case {

@@ -35,7 +35,10 @@ TEST_F(ResolveResourcePathTest, ChoosesTheDataFolderAndDropsDirectories) {
       {"shot.WAV", ".\\Sound\\shot.wav"},
       {"pic.dds", ".\\pic.dds"},
       {"music.ogg", ".\\music.ogg"},
-      {"\xC3\x9C" "BER.X", ".\\Meshes\\\xC3\x9C" "ber.x"},  // bytes above 127 stay as they are
+      {"\xC3\x9C"
+       "BER.X",
+       ".\\Meshes\\\xC3\x9C"
+       "ber.x"},  // bytes above 127 stay as they are
       // Names from data files cannot leave the data folders.
       {"../../x.tga", ".\\Textures\\x.tga"},
       {"a/b\\C.X", ".\\Meshes\\c.x"},
@@ -65,8 +68,8 @@ TEST_F(ResolveResourcePathTest, ReturnedPathsOpenThroughThePlatform) {
   WriteText("score.top", "1 someone\n");
   WriteText("Meshes/stay.x", "x");
   for (const char* name : {"score.top", "STAY.X"}) {
-    HANDLE file = CreateFileA(ResolveResourcePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(ResolveResourcePath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
     CloseHandle(file);
   }

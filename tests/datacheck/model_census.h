@@ -7,8 +7,8 @@
 namespace datacheck {
 
 struct ModelCensus {
-  bool read = false;      // the reader opened and parsed the file
-  int animations = 0;     // Animation objects inside AnimationSets
+  bool read = false;                  // the reader opened and parsed the file
+  int animations = 0;                 // Animation objects inside AnimationSets
   std::vector<std::string> textures;  // every TextureFilename, as written
 };
 

@@ -11,8 +11,9 @@ TEST(XFileGameData, EveryModelParses) {
   const std::filesystem::path meshes = std::filesystem::path(test_support::DataFolder()) / "Meshes";
   IDirectXFile* file = nullptr;
   ASSERT_EQ(DirectXFileCreate(&file), DXFILE_OK);
-  ASSERT_EQ(file->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates), platform::kStandardXTemplatesSize),
-            DXFILE_OK);
+  ASSERT_EQ(
+      file->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates), platform::kStandardXTemplatesSize),
+      DXFILE_OK);
   int models = 0;
   for (const auto& entry : std::filesystem::directory_iterator(meshes)) {
     if (entry.path().extension() != ".x") continue;

@@ -22,14 +22,14 @@
 
 namespace {
 
-constexpr DWORD kRouteLoop = 432000;   // the route's length in ticks
-constexpr DWORD kAppearance = 36720;   // a target's appearance animation
-constexpr DWORD kBurst = 4320;         // the gun's firing animation
+constexpr DWORD kRouteLoop = 432000;  // the route's length in ticks
+constexpr DWORD kAppearance = 36720;  // a target's appearance animation
+constexpr DWORD kBurst = 4320;        // the gun's firing animation
 
 // The frames every target file holds: the game copies them from limon1.x into the others and ray-tests the body.
-const std::vector<std::string> kTargetFrames = {"polySurface11", "polySurface8", "polySurface7", "polySurface6",
+const std::vector<std::string> kTargetFrames = {"polySurface11", "polySurface8", "polySurface7",  "polySurface6",
                                                 "polySurface5",  "polySurface1", "polySurface23", "nurbsCircle1"};
-const std::vector<std::string> kTargetFiles = {"limon1.x", "limon2.x", "limon3.x", "limon4.x",
+const std::vector<std::string> kTargetFiles = {"limon1.x", "limon2.x",  "limon3.x", "limon4.x",
                                                "limon5.x", "limon_l.x", "limon_r.x"};
 const std::vector<std::string> kTrainFrames = {"parovoz", "one", "two", "three", "four"};
 
@@ -64,7 +64,8 @@ std::vector<DWORD> ArrayEnds(const ModelFrame* a) {
 // The largest length of the matrix's three axes: how large the frame is drawn.
 float AxisScale(const D3DXMATRIX& m) {
   float largest = 0;
-  for (int r = 0; r < 3; ++r) largest = std::max(largest, std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]));
+  for (int r = 0; r < 3; ++r)
+    largest = std::max(largest, std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]));
   return largest;
 }
 
@@ -333,7 +334,8 @@ TEST_F(GameModels, TheCameraRidesTheTrackAboveTheGroundInsideTheSky) {
   XMesh sky;
   ASSERT_EQ(sky.Load(device_, "nebo.x"), D3D_OK);
   const D3DXVECTOR3 skyCentre = (sky.boxMin + sky.boxMax) * 0.5f;
-  const float skyRadius = std::min({sky.boxMax.x - skyCentre.x, sky.boxMax.y - skyCentre.y, sky.boxMax.z - skyCentre.z});
+  const float skyRadius =
+      std::min({sky.boxMax.x - skyCentre.x, sky.boxMax.y - skyCentre.y, sky.boxMax.z - skyCentre.z});
   for (DWORD u = 0; u < kRouteLoop; u += 2160) {
     SCOPED_TRACE("route tick " + std::to_string(u));
     camera->SetAnimationTime(static_cast<float>(u));
@@ -449,11 +451,12 @@ TEST_F(GameModels, TheGunRestsInItsFilePoseAndFiresWithinItsBurst) {
 TEST_F(GameModels, NamesAsTheGameSpellsThemResolveToExistingFiles) {
   // The game's own spellings: capitals and directory parts are folded by the resolver, "a00" names go to the
   // sprite folder, and a missing ".tga" would silently become a ".dds".
-  for (const char* name : {"camera.x", "parovoz.x", "pulemet_a.x", "pulemet.x", "patron_l.x", "patron_r.x", "nebo.x",
-                           "stay.x", "fish.x", "samolet.x", "limon1.x", "limon5.x", "limon_l.x", "limon_r.x",
-                           "Logo.tga", "Copyright_1.tga", "start game#.tga", "game over.tga", "menu1.tga",
-                           "kursor.tga", "top_scores_.tga", "0.tga", "p0000.tga", "f0012.tga", "a0001.tga",
-                           "a0045.tga", "pulia.tga", "pricel.tga", "smoke.bmp"}) {
+  for (const char* name :
+       {"camera.x",  "parovoz.x",  "pulemet_a.x",     "pulemet.x",       "patron_l.x",      "patron_r.x",
+        "nebo.x",    "stay.x",     "fish.x",          "samolet.x",       "limon1.x",        "limon5.x",
+        "limon_l.x", "limon_r.x",  "Logo.tga",        "Copyright_1.tga", "start game#.tga", "game over.tga",
+        "menu1.tga", "kursor.tga", "top_scores_.tga", "0.tga",           "p0000.tga",       "f0012.tga",
+        "a0001.tga", "a0045.tga",  "pulia.tga",       "pricel.tga",      "smoke.bmp"}) {
     std::string path = ResolveResourcePath(name);
     EXPECT_EQ(path.find(".dds"), std::string::npos) << name;
     std::replace(path.begin(), path.end(), '\\', '/');

@@ -71,7 +71,8 @@ TEST(Music, DecodesThroughTheGamesOggStreamAndLoopsWithoutAClick) {
     auto at = [&](size_t frame) { return int(pcm[(frame % frames) * 2 + ch]); };
     const int seam = std::abs(at(0) - at(frames - 1));
     int largestNearby = 0;
-    for (size_t f = frames - 2205; f < frames - 1; ++f) largestNearby = std::max(largestNearby, std::abs(at(f + 1) - at(f)));
+    for (size_t f = frames - 2205; f < frames - 1; ++f)
+      largestNearby = std::max(largestNearby, std::abs(at(f + 1) - at(f)));
     for (size_t f = 0; f < 2205; ++f) largestNearby = std::max(largestNearby, std::abs(at(f + 1) - at(f)));
     EXPECT_LT(seam, 328);
     EXPECT_LE(seam, largestNearby) << "the seam's step stands out of the music around it";

@@ -29,14 +29,22 @@ struct Expected {
 // Every sprite picture the game draws, at the size it is drawn.
 std::map<std::string, Expected> SpritePictures() {
   std::map<std::string, Expected> p = {
-      {"loading.tga", {640, 499, Kind::kOpaque}},     {"menu1.tga", {1280, 1024, Kind::kOpaque}},
-      {"logo.tga", {64, 64, Kind::kCut}},             {"copyright_1.tga", {442, 54, Kind::kCut}},
-      {"left_up.tga", {411, 193, Kind::kCut}},        {"right_up.tga", {411, 193, Kind::kCut}},
-      {"pause.tga", {247, 79, Kind::kCut}},           {"game over.tga", {447, 79, Kind::kCut}},
-      {"kursor.tga", {33, 33, Kind::kCursor}},           {"help1.tga", {100, 40, Kind::kCut}},
-      {"credits1.tga", {166, 40, Kind::kCut}},        {"options1.tga", {169, 40, Kind::kCut}},
-      {"help_h.tga", {390, 440, Kind::kCut}},         {"credits_h.tga", {390, 440, Kind::kCut}},
-      {"top_scores1.tga", {233, 40, Kind::kCut}},     {"top_scores_up.tga", {1200, 64, Kind::kCut}},
+      {"loading.tga", {640, 499, Kind::kOpaque}},
+      {"menu1.tga", {1280, 1024, Kind::kOpaque}},
+      {"logo.tga", {64, 64, Kind::kCut}},
+      {"copyright_1.tga", {442, 54, Kind::kCut}},
+      {"left_up.tga", {411, 193, Kind::kCut}},
+      {"right_up.tga", {411, 193, Kind::kCut}},
+      {"pause.tga", {247, 79, Kind::kCut}},
+      {"game over.tga", {447, 79, Kind::kCut}},
+      {"kursor.tga", {33, 33, Kind::kCursor}},
+      {"help1.tga", {100, 40, Kind::kCut}},
+      {"credits1.tga", {166, 40, Kind::kCut}},
+      {"options1.tga", {169, 40, Kind::kCut}},
+      {"help_h.tga", {390, 440, Kind::kCut}},
+      {"credits_h.tga", {390, 440, Kind::kCut}},
+      {"top_scores1.tga", {233, 40, Kind::kCut}},
+      {"top_scores_up.tga", {1200, 64, Kind::kCut}},
       {"top_scores_.tga", {1200, 45, Kind::kTranslucent}},
   };
   for (int i = 0; i < 5; ++i) p["load_" + std::to_string(i) + ".tga"] = {640, 499, Kind::kOpaque};
@@ -46,14 +54,18 @@ std::map<std::string, Expected> SpritePictures() {
     const char* name;
     int idleWidth, idleHeight, hoverWidth, hoverHeight;
   } buttons[] = {
-      {"start game", 477, 77, 487, 79},     {"top scores", 449, 77, 459, 79},    {"options", 323, 77, 333, 79},
-      {"help", 185, 77, 195, 79},           {"credits", 315, 77, 325, 79},       {"exit", 179, 77, 189, 79},
-      {"main_menu", 220, 39, 230, 40},      {"restart_game", 295, 39, 305, 40},  {"resume_game", 270, 39, 280, 40},
-      {"resolution_hi", 316, 39, 326, 40},  {"resolution_low", 360, 39, 370, 40}, {"color_depth_16", 335, 39, 345, 40},
-      {"color_depth_32", 337, 39, 347, 40}, {"fullscreen_off", 340, 39, 350, 40}, {"fullscreen_on", 322, 39, 332, 40},
-      {"sound_off", 227, 39, 237, 40},      {"sound_on", 209, 39, 219, 40},      {"music_off", 219, 39, 229, 40},
+      {"start game", 477, 77, 487, 79},     {"top scores", 449, 77, 459, 79},
+      {"options", 323, 77, 333, 79},        {"help", 185, 77, 195, 79},
+      {"credits", 315, 77, 325, 79},        {"exit", 179, 77, 189, 79},
+      {"main_menu", 220, 39, 230, 40},      {"restart_game", 295, 39, 305, 40},
+      {"resume_game", 270, 39, 280, 40},    {"resolution_hi", 316, 39, 326, 40},
+      {"resolution_low", 360, 39, 370, 40}, {"color_depth_16", 335, 39, 345, 40},
+      {"color_depth_32", 337, 39, 347, 40}, {"fullscreen_off", 340, 39, 350, 40},
+      {"fullscreen_on", 322, 39, 332, 40},  {"sound_off", 227, 39, 237, 40},
+      {"sound_on", 209, 39, 219, 40},       {"music_off", 219, 39, 229, 40},
       {"music_on", 201, 39, 211, 40},       {"invert_mouse_off", 392, 39, 402, 40},
-      {"invert_mouse", 373, 39, 383, 40},   {"crosshair_off", 316, 39, 326, 40}, {"crosshair_on", 298, 39, 308, 40},
+      {"invert_mouse", 373, 39, 383, 40},   {"crosshair_off", 316, 39, 326, 40},
+      {"crosshair_on", 298, 39, 308, 40},
   };
   for (const auto& b : buttons) {
     p[std::string(b.name) + "#.tga"] = {b.idleWidth, b.idleHeight, Kind::kCut};
@@ -177,16 +189,15 @@ TEST_F(GamePictureFiles, EveryPictureLoadsWithItsSizeFormatAndAlpha) {
     }
     const int all = t.width * t.height;
     switch (expected.kind) {
-      case Kind::kOpaque:
-        EXPECT_EQ(opaque, all) << "an opaque picture with see-through texels";
-        break;
+      case Kind::kOpaque: EXPECT_EQ(opaque, all) << "an opaque picture with see-through texels"; break;
       case Kind::kCut:
         EXPECT_EQ(clearBorder, border) << "a cut-out picture without a clear surround";
         EXPECT_GT(opaque, 0) << "nothing drawn solid";
         break;
       case Kind::kCursor: {
         int clearFarEdges = 0;
-        for (int i = 0; i < t.width; ++i) clearFarEdges += t.Alpha(t.width - 1, i) == 0 && t.Alpha(i, t.height - 1) == 0;
+        for (int i = 0; i < t.width; ++i)
+          clearFarEdges += t.Alpha(t.width - 1, i) == 0 && t.Alpha(i, t.height - 1) == 0;
         EXPECT_EQ(clearFarEdges, t.width) << "the arrow touches the right or bottom edge";
         EXPECT_GT(opaque, 0) << "nothing drawn solid";
         break;

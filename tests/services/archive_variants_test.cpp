@@ -45,8 +45,8 @@ class ArchiveVariants : public ::testing::Test {
 TEST_F(ArchiveVariants, MillionsOfVariantsStopAtTheOffsetTableWithOneWarning) {
   // Four million variants from sample 0; the data file holds two samples.
   Bytes hdr, rus;
-  services_test::MakeArchive({{"limon", 0, 4000000}}, {{22050, 16, ConstantPcm16(1, 2205, 4000)},
-                                                       {22050, 16, ConstantPcm16(1, 2205, 5000)}},
+  services_test::MakeArchive({{"limon", 0, 4000000}},
+                             {{22050, 16, ConstantPcm16(1, 2205, 4000)}, {22050, 16, ConstantPcm16(1, 2205, 5000)}},
                              &hdr, &rus);
   const std::string message = Load(hdr, rus, "limon");
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;

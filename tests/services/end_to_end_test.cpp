@@ -1,4 +1,5 @@
-// End to end through SDL's "disk" audio driver: the facade, started from a settings file, plays a sample and a voice copy, and WAV, raw PCM and Ogg music loop and stop; the recorded output holds them.
+// End to end through SDL's "disk" audio driver: the facade, started from a settings file, plays a sample and a voice
+// copy, and WAV, raw PCM and Ogg music loop and stop; the recorded output holds them.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,4 +1,5 @@
-// The sound facade over SDL's dummy driver, mixed through the test pump: settings, samples and voice copies, the 3-D sound, music, and damaged data.
+// The sound facade over SDL's dummy driver, mixed through the test pump: settings, samples and voice copies, the 3-D
+// sound, music, and damaged data.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -29,16 +30,13 @@ using services_test::WriteText;
 constexpr int16_t kShot = 9830;  // 0.3 of full scale
 constexpr float kShotLevel = 0.3f;
 
-std::vector<ArchiveEntryPlan> StandardEntries() {
-  return {{"shot", 0, 1}, {"limon", 1, 3}, {"train", 4, 1}};
-}
+std::vector<ArchiveEntryPlan> StandardEntries() { return {{"shot", 0, 1}, {"limon", 1, 3}, {"train", 4, 1}}; }
 
 std::vector<ArchiveSamplePlan> StandardSamples() {
   return {
       {22050, 16, ConstantPcm16(1, 2205, kShot)},  // 0: shot, 0.1 s
       {22050, 16, ConstantPcm16(1, 2205, 4000)},   // 1-3: limon's variants
-      {22050, 16, ConstantPcm16(1, 2205, 5000)},
-      {22050, 16, ConstantPcm16(1, 2205, 6000)},
+      {22050, 16, ConstantPcm16(1, 2205, 5000)},  {22050, 16, ConstantPcm16(1, 2205, 6000)},
       {22050, 16, ConstantPcm16(1, 4410, 16384)},  // 4: train, 0.2 s
   };
 }
@@ -241,11 +239,19 @@ TEST_F(Facade, TheLogReceivesTheFacadeTextsWordForWord) {
   const std::regex expected(
       "Sound: Initialized\\. Path=``\n"
       "SOUND : Loading sample shot\n"
-      "SOUND : \\[0\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : \\[0\\] " +
+      address +
+      " \\(size 4410\\)\n"
       "SOUND : Loading sample limon\n"
-      "SOUND : \\[0\\] " + address + " \\(size 4410\\)\n"
-      "SOUND : \\[1\\] " + address + " \\(size 4410\\)\n"
-      "SOUND : \\[2\\] " + address + " \\(size 4410\\)\n"
+      "SOUND : \\[0\\] " +
+      address +
+      " \\(size 4410\\)\n"
+      "SOUND : \\[1\\] " +
+      address +
+      " \\(size 4410\\)\n"
+      "SOUND : \\[2\\] " +
+      address +
+      " \\(size 4410\\)\n"
       "SOUND : Loading sample nothing\n"
       "SOUND : Cannot load nothing\n"
       "Sound: Uninitialized\\.\n");
@@ -395,9 +401,14 @@ struct ChannelCase {
 
 TEST_F(Facade, TheChannelSettingIsUsedFrom1To256) {
   const ChannelCase cases[] = {
-      {"", 16, false},           {"channel=32\r\n", 32, false},  {"channel=1\r\n", 1, false},
-      {"channel=256\r\n", 256, false}, {"channel=-1\r\n", 16, true}, {"channel=0\r\n", 16, true},
-      {"channel=300\r\n", 16, true},   {"channel=lots\r\n", 16, true},
+      {"", 16, false},
+      {"channel=32\r\n", 32, false},
+      {"channel=1\r\n", 1, false},
+      {"channel=256\r\n", 256, false},
+      {"channel=-1\r\n", 16, true},
+      {"channel=0\r\n", 16, true},
+      {"channel=300\r\n", 16, true},
+      {"channel=lots\r\n", 16, true},
   };
   for (const ChannelCase& c : cases) {
     SCOPED_TRACE(c.setting);
@@ -422,16 +433,11 @@ TEST_F(Facade, TheMusicSettingChoosesTheDecoderByExtension) {
   const Bytes pcm = ConstantPcm16(2, 4410, 8192);
   const Bytes ogg = services_test::MakeOggSine(2, 22050, 11025, 440.0f, 0.5f);
   const MusicCase cases[] = {
-      {"Music.OGG", "music.ogg", ogg, true},
-      {"music.wav", "music.wav", wav, true},
-      {"MUSIC.PCM", "music.pcm", pcm, true},
-      {"music.mp3", "music.mp3", pcm, false},
-      {"music", "music", pcm, false},
-      {"", nullptr, {}, false},
-      {"missing.ogg", nullptr, {}, false},
-      {"music.wav", "music.wav", Bytes(wav.begin(), wav.begin() + 40), false},
-      {"music.ogg", "music.ogg", pcm, false},
-      {"music.wav", "music.wav", ogg, false},
+      {"Music.OGG", "music.ogg", ogg, true},  {"music.wav", "music.wav", wav, true},
+      {"MUSIC.PCM", "music.pcm", pcm, true},  {"music.mp3", "music.mp3", pcm, false},
+      {"music", "music", pcm, false},         {"", nullptr, {}, false},
+      {"missing.ogg", nullptr, {}, false},    {"music.wav", "music.wav", Bytes(wav.begin(), wav.begin() + 40), false},
+      {"music.ogg", "music.ogg", pcm, false}, {"music.wav", "music.wav", ogg, false},
   };
   for (const MusicCase& c : cases) {
     SCOPED_TRACE(c.setting);

@@ -1,4 +1,5 @@
-// The file, text and hook operations the game itself does not use: line and formatted output, whole-file reads and writes, code pages, ranges and hook lists.
+// The file, text and hook operations the game itself does not use: line and formatted output, whole-file reads and
+// writes, code pages, ranges and hook lists.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,7 +104,10 @@ TEST(CodePageText, TablesFromTextKeepAtMost128Characters) {
 
 TEST(CodePageText, LocalizedTextInEachForm) {
   EXPECT_EQ(DecodeLocalizedText("%caf\xC3\xA9"), "caf\xC3\xA9");
-  EXPECT_EQ(DecodeLocalizedText("\x8A" "a"), "\xC5\xA0" "a");
+  EXPECT_EQ(DecodeLocalizedText("\x8A"
+                                "a"),
+            "\xC5\xA0"
+            "a");
   // Its own code page: byte 0x80 is the first character of the header.
   EXPECT_EQ(DecodeLocalizedText("@\xC3\xA9\xC3\xBC\r\n@x\n\x80\x81\x82"), "\xC3\xA9\xC3\xBCx");
   SetDefaultCodePage("QRS");

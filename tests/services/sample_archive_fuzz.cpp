@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   std::vector<std::string> keys = {"shot", "limon", "train", "", "shotpulemet"};
   // The first entry's name as the index spells it, so matches happen.
-  if (hdr.size() >= 68) keys.emplace_back(reinterpret_cast<const char*>(hdr.data() + 4), strnlen(reinterpret_cast<const char*>(hdr.data() + 4), 64));
+  if (hdr.size() >= 68)
+    keys.emplace_back(reinterpret_cast<const char*>(hdr.data() + 4),
+                      strnlen(reinterpret_cast<const char*>(hdr.data() + 4), 64));
   for (const std::string& name : keys) {
     ArchiveEntry entry;
     if (FindArchiveEntry(hdr.data(), hdr.size(), ArchiveKeyOf(name), &entry) != IndexLookup::kFound) continue;

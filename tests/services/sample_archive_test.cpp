@@ -130,9 +130,15 @@ TEST(LocateArchiveSample, ChecksOffsetsFormatAndSize) {
 
 TEST(ArchiveKeyOf, CutsAtTheFirstUnderscoreBeforeALowerCaseD) {
   const std::pair<std::string, std::string> cases[] = {
-      {"shotlimon_d3", "shotlimon"},   {"shotlimon", "shotlimon"},       {"pes_limon", "pes_limon"},
-      {"pes_limon_d1", "pes_limon"},   {"shotpulemet_d\x01", "shotpulemet"}, {"a_D1", "a_D1"},
-      {"x_", "x_"},                    {"_d", ""},                       {"dis_limon_d1", "dis_limon"},
+      {"shotlimon_d3", "shotlimon"},
+      {"shotlimon", "shotlimon"},
+      {"pes_limon", "pes_limon"},
+      {"pes_limon_d1", "pes_limon"},
+      {"shotpulemet_d\x01", "shotpulemet"},
+      {"a_D1", "a_D1"},
+      {"x_", "x_"},
+      {"_d", ""},
+      {"dis_limon_d1", "dis_limon"},
   };
   for (const auto& [name, key] : cases) EXPECT_EQ(ArchiveKeyOf(name), key) << name;
 }

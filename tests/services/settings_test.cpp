@@ -58,10 +58,13 @@ struct IntCase {
 
 TEST_F(SettingsFile, IntegersAsThePlatformReadsThem) {
   const IntCase cases[] = {
-      {"Resolution", 0, 1},       {"sound", 0, 102},  {"music", 5, 0},  // no leading digits
-      {"invert_mouse", 0, 0xFFFFFFFFu}, {"crosshair", 9, 9},  // empty value
-      {"Fullscreen", 3, 3},        // missing key
-      {"RESOLUTION", 0, 1},        // names compare without case
+      {"Resolution", 0, 1},
+      {"sound", 0, 102},
+      {"music", 5, 0},  // no leading digits
+      {"invert_mouse", 0, 0xFFFFFFFFu},
+      {"crosshair", 9, 9},   // empty value
+      {"Fullscreen", 3, 3},  // missing key
+      {"RESOLUTION", 0, 1},  // names compare without case
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(c.key);

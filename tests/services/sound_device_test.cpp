@@ -25,8 +25,8 @@ struct VolumeCase {
 
 TEST(ConvertVolume, HundredthsOfADecibelFromLinear) {
   const VolumeCase cases[] = {
-      {1.0f, 0},          {0.5f, -1000},       {0.25f, -2000},      {0.0009765625f, -10000},
-      {0.0f, -10000},     {-1.0f, -10000},     {NAN, -10000},       {2.0f, 1000},  // above 1 is not clamped
+      {1.0f, 0},      {0.5f, -1000},   {0.25f, -2000}, {0.0009765625f, -10000},
+      {0.0f, -10000}, {-1.0f, -10000}, {NAN, -10000},  {2.0f, 1000},  // above 1 is not clamped
       {0.7f, -514},  // 1000 x log2(0.7) = -514.57, truncated toward zero
   };
   for (const VolumeCase& c : cases) {
@@ -43,8 +43,8 @@ struct PanCase {
 
 TEST(ConvertPan, ScaledClampedAndReversed) {
   const PanCase cases[] = {
-      {0.0f, false, 0},       {2.0f, false, 10000},  {-3.0f, false, -10000}, {-0.5f, true, 5000},
-      {0.5f, true, -5000},    {0.12345f, false, 1234},  // truncated toward zero
+      {0.0f, false, 0},          {2.0f, false, 10000}, {-3.0f, false, -10000},
+      {-0.5f, true, 5000},       {0.5f, true, -5000},  {0.12345f, false, 1234},  // truncated toward zero
       {-0.12345f, false, -1234},
   };
   for (const PanCase& c : cases) {
@@ -395,8 +395,8 @@ TEST_F(SoundDevice, ChannelVolumePanAndMinimum) {
 
 TEST_F(SoundDevice, AMinimumAboveTheMasterVolumeSilencesTheDevice) {
   const Bytes data = services_test::ConstantPcm16(1, 2205, 8000);
-  YStaticSource* sample = device().CreateStaticFromMemory(data.data(), static_cast<uint32_t>(data.size()), 1, 16,
-                                                          22050, YSoundSource::kLoop);
+  YStaticSource* sample = device().CreateStaticFromMemory(data.data(), static_cast<uint32_t>(data.size()), 1, 16, 22050,
+                                                          YSoundSource::kLoop);
   ASSERT_NE(sample, nullptr);
   ASSERT_EQ(device().PlaySourceEx(sample, 1.0f, 0.0f, 0, 0), 1);
   EXPECT_NEAR(Pump(100)[50 * 2], 8000 / 32768.0f, 0.005f);

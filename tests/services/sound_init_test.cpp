@@ -17,7 +17,7 @@ struct Script {
   HRESULT cooperativeLevel = DS_OK;
   HRESULT primaryBuffer = DS_OK;
   bool refuseStereo = false;
-  bool secondaryBuffers = false;  // make sample buffers (whose Lock fails) instead of refusing them
+  bool secondaryBuffers = false;      // make sample buffers (whose Lock fails) instead of refusing them
   std::vector<WAVEFORMATEX> formats;  // every SetFormat of the primary buffer
   DWORD playFlags = 0;
   int plays = 0;

@@ -1,4 +1,5 @@
-// Helpers for the services tests: a scratch folder to work in, test-made files, sound archives, WAV and Ogg data, and the mixer pump.
+// Helpers for the services tests: a scratch folder to work in, test-made files, sound archives, WAV and Ogg data, and
+// the mixer pump.
 #pragma once
 
 #include <cstdint>

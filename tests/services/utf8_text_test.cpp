@@ -16,10 +16,7 @@ struct DecodeCase {
 
 TEST(Utf8Decode, CodePointAndLengthOfEachLeadByte) {
   const DecodeCase cases[] = {
-      {"A", 0x41, 1},
-      {"\xC3\xA9", 0xE9, 2},
-      {"\xE2\x82\xAC", 0x20AC, 3},
-      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"A", 0x41, 1},     {"\xC3\xA9", 0xE9, 2}, {"\xE2\x82\xAC", 0x20AC, 3}, {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
       {"\x80", 0, 0},      // a lone continuation byte
       {"\xF8\x80", 0, 0},  // no such lead byte
   };
@@ -53,7 +50,9 @@ TEST(Utf8Encode, WritesEachLengthAndRefusesBeyond21Bits) {
 }
 
 TEST(Utf8Iterator, WalksForwardAndBackAndWrites) {
-  const char text[] = "a\xC3\xA9\xE2\x82\xAC" "b";
+  const char text[] =
+      "a\xC3\xA9\xE2\x82\xAC"
+      "b";
   EXPECT_EQ(Utf8Length(text), 4u);
   Utf8Iterator it(text);
   EXPECT_EQ(it.Current(), 'a');
@@ -86,12 +85,12 @@ TEST(Utf8IsValidName, AcceptsWellFormedTextUpToUFFFF) {
       {"music.ogg", true},
       {"mus\xC3\xAD.ogg", true},  // "musí.ogg"
       {"\xEF\xBF\xBD", true},
-      {"a\xC3.ogg", false},          // a sequence cut short
-      {"\xF0\x90\x80\xAF", false},   // U+1002F: beyond one UTF-16 unit
-      {"\x80x", false},              // a stray continuation byte
-      {"\xC0\xAF", false},           // an overlong '/'
-      {"\xE0\x80\xAF", false},       // another overlong '/'
-      {"\xED\xA0\x80", false},       // a surrogate
+      {"a\xC3.ogg", false},         // a sequence cut short
+      {"\xF0\x90\x80\xAF", false},  // U+1002F: beyond one UTF-16 unit
+      {"\x80x", false},             // a stray continuation byte
+      {"\xC0\xAF", false},          // an overlong '/'
+      {"\xE0\x80\xAF", false},      // another overlong '/'
+      {"\xED\xA0\x80", false},      // a surrogate
       {"\xFF", false},
   };
   for (const NameCase& c : cases) {

@@ -19,7 +19,8 @@ std::string FindDataFolder(const char* setting) {
   if (dir.empty()) return {};
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(dir, ec);
-  if (ec || !std::filesystem::is_directory(path / "Meshes", ec) || !std::filesystem::is_directory(path / "Textures", ec))
+  if (ec || !std::filesystem::is_directory(path / "Meshes", ec) ||
+      !std::filesystem::is_directory(path / "Textures", ec))
     return {};
   return path.lexically_normal().string();
 }

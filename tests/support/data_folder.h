@@ -1,4 +1,5 @@
-// The generated game data folder the tests read (KORVASH_DATA_DIR, else the build's default) and a working-directory switch into it.
+// The generated game data folder the tests read (KORVASH_DATA_DIR, else the build's default) and a working-directory
+// switch into it.
 #pragma once
 
 #include <string>

@@ -15,7 +15,7 @@ class FakeDevice : public test_support::BaseDevice {
 
   HRESULT resetResult = S_OK;
   HRESULT imageLockResult = S_OK;  // what LockRect of a new image surface answers
-  static int liveSurfaces;          // surfaces made and not yet released
+  static int liveSurfaces;         // surfaces made and not yet released
   HRESULT cooperativeLevel = S_OK;
   ULONG extraReferences = 0;  // references "held by resources" at Release
   D3DPRESENT_PARAMETERS lastReset{};

@@ -260,7 +260,8 @@ HRESULT MemoryDevice::EndStateBlock(DWORD* token) {
 void MemoryDevice::Apply(const Block& block) {
   for (auto& [state, value] : block.renderStates) SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
   for (auto& [key, value] : block.stageStates)
-    SetTextureStageState(static_cast<DWORD>(key >> 32), static_cast<D3DTEXTURESTAGESTATETYPE>(key & 0xffffffffu), value);
+    SetTextureStageState(static_cast<DWORD>(key >> 32), static_cast<D3DTEXTURESTAGESTATETYPE>(key & 0xffffffffu),
+                         value);
   for (auto& [stage, texture] : block.textures) SetTexture(stage, texture);
 }
 

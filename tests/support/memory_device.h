@@ -14,11 +14,11 @@ namespace test_support {
 struct Call {
   enum Kind { Material, Texture, Transform, DrawIndexed, Draw, RenderState, StageState } kind;
   explicit Call(Kind k) : kind(k) {}
-  DWORD a = 0, b = 0, c = 0, d = 0, e = 0;  // the call's integer arguments
-  D3DMATERIAL8 material{};                 // Material
+  DWORD a = 0, b = 0, c = 0, d = 0, e = 0;   // the call's integer arguments
+  D3DMATERIAL8 material{};                   // Material
   IDirect3DBaseTexture8* texture = nullptr;  // Texture (not referenced)
-  D3DMATRIX matrix{};                      // Transform
-  std::vector<uint8_t> vertices;           // Draw: the bytes of the drawn vertices of stream 0
+  D3DMATRIX matrix{};                        // Transform
+  std::vector<uint8_t> vertices;             // Draw: the bytes of the drawn vertices of stream 0
 };
 
 class MemoryDevice final : public BaseDevice {

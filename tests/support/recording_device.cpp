@@ -39,7 +39,9 @@ class VertexBuffer final : public test_support::Counted<IDirect3DVertexBuffer8> 
 
 long RecordingDevice::LiveBuffers() { return liveBuffers; }
 
-const std::vector<uint8_t>& BytesOf(IDirect3DVertexBuffer8* buffer) { return static_cast<VertexBuffer*>(buffer)->bytes; }
+const std::vector<uint8_t>& BytesOf(IDirect3DVertexBuffer8* buffer) {
+  return static_cast<VertexBuffer*>(buffer)->bytes;
+}
 
 std::vector<Recorded> RecordingDevice::Draws() const {
   std::vector<Recorded> out;

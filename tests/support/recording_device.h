@@ -13,15 +13,15 @@ namespace test_support {
 struct Recorded {
   enum Kind { RenderState, Texture, Transform, Stream, Shader, Draw } kind;
   explicit Recorded(Kind k) : kind(k) {}
-  DWORD a = 0, b = 0, c = 0;            // state and value; stage; transform type; stride; FVF; type, start, count
+  DWORD a = 0, b = 0, c = 0;  // state and value; stage; transform type; stride; FVF; type, start, count
   IDirect3DBaseTexture8* texture = nullptr;
   IDirect3DVertexBuffer8* buffer = nullptr;
   D3DMATRIX matrix{};
-  std::vector<uint8_t> vertices;        // Draw: the bytes of the vertices drawn from stream 0
-  D3DMATRIX world{};                    // Draw: the world transform in force
-  std::map<DWORD, DWORD> states;        // Draw: every render state in force
+  std::vector<uint8_t> vertices;            // Draw: the bytes of the vertices drawn from stream 0
+  D3DMATRIX world{};                        // Draw: the world transform in force
+  std::map<DWORD, DWORD> states;            // Draw: every render state in force
   IDirect3DBaseTexture8* stage0 = nullptr;  // Draw: the texture of stage 0
-  DWORD fvf = 0, stride = 0;            // Draw
+  DWORD fvf = 0, stride = 0;                // Draw
 };
 
 class RecordingDevice final : public test_support::BaseDevice {
@@ -29,8 +29,8 @@ class RecordingDevice final : public test_support::BaseDevice {
   std::vector<Recorded> calls;
   std::map<DWORD, DWORD> states;  // render states in force
   D3DMATRIX world{};
-  long failVertexBuffers = 0;     // the next n vertex-buffer creations fail
-  long failLocks = 0;             // the next n locks fail
+  long failVertexBuffers = 0;  // the next n vertex-buffer creations fail
+  long failLocks = 0;          // the next n locks fail
   struct Creation {
     UINT length;
     DWORD usage, fvf;

@@ -11,14 +11,14 @@ namespace datagen {
 using Bytes = std::vector<uint8_t>;
 
 class FileSet {
-public:
-    void Add(const std::string& relPath, Bytes bytes);
-    void Add(const std::string& relPath, const std::string& text);
-    const std::map<std::string, Bytes>& Files() const { return files_; }
-    const Bytes* Find(const std::string& relPath) const;
+ public:
+  void Add(const std::string& relPath, Bytes bytes);
+  void Add(const std::string& relPath, const std::string& text);
+  const std::map<std::string, Bytes>& Files() const { return files_; }
+  const Bytes* Find(const std::string& relPath) const;
 
-private:
-    std::map<std::string, Bytes> files_;
+ private:
+  std::map<std::string, Bytes> files_;
 };
 
 // 64-bit FNV-1a, the hash of the manifest and the stamp.

@@ -9,7 +9,7 @@ constexpr float kBedY = 399.6f;  // ballast top; the rails sit on it up to y 400
 constexpr float kWorldHalf = 450;
 
 struct RiverPoint {
-    float x, z, water;
+  float x, z, water;
 };
 // The river from the waterfall pool to the east edge of the world.
 const std::vector<RiverPoint>& RiverCourse();

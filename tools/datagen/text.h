@@ -10,17 +10,17 @@ namespace datagen {
 enum class Face { Bold, Condensed, SerifBold, Regular };
 
 struct TextStyle {
-    Face face = Face::Bold;
-    float size = 32;          // pixel height of the em
-    Color top = Hex(0xFFFFFF);
-    Color bottom = Hex(0xFFFFFF);
-    float outline = 0;        // outline radius in pixels
-    Color outlineColor = Hex(0x000000);
-    float glow = 0;           // glow radius in pixels
-    Color glowColor = Hex(0xFFFFFF, 0.8f);
-    float shadow = 0;         // drop shadow offset in pixels
-    Color shadowColor = Hex(0x000000, 0.6f);
-    float tracking = 0;       // extra pixels between letters
+  Face face = Face::Bold;
+  float size = 32;  // pixel height of the em
+  Color top = Hex(0xFFFFFF);
+  Color bottom = Hex(0xFFFFFF);
+  float outline = 0;  // outline radius in pixels
+  Color outlineColor = Hex(0x000000);
+  float glow = 0;  // glow radius in pixels
+  Color glowColor = Hex(0xFFFFFF, 0.8f);
+  float shadow = 0;  // drop shadow offset in pixels
+  Color shadowColor = Hex(0x000000, 0.6f);
+  float tracking = 0;  // extra pixels between letters
 };
 
 // Advance width of the text in pixels.

@@ -11,53 +11,53 @@
 namespace datagen::xread {
 
 struct Material {
-    Color diffuse, emissive;
-    std::string texture;
+  Color diffuse, emissive;
+  std::string texture;
 };
 
 struct Mesh {
-    std::vector<V3> pos;
-    std::vector<std::array<uint32_t, 3>> faces;
-    std::vector<V3> normals;
-    std::vector<std::array<uint32_t, 3>> normalFaces;
-    std::vector<std::array<float, 2>> uv;
-    std::vector<uint32_t> faceMaterials;
-    std::vector<Material> materials;
+  std::vector<V3> pos;
+  std::vector<std::array<uint32_t, 3>> faces;
+  std::vector<V3> normals;
+  std::vector<std::array<uint32_t, 3>> normalFaces;
+  std::vector<std::array<float, 2>> uv;
+  std::vector<uint32_t> faceMaterials;
+  std::vector<Material> materials;
 };
 
 struct Frame {
-    std::string name;
-    bool hasMatrix = false;
-    datagen::Mat matrix = Identity();
-    std::vector<Mesh> meshes;
-    std::vector<Frame> children;
+  std::string name;
+  bool hasMatrix = false;
+  datagen::Mat matrix = Identity();
+  std::vector<Mesh> meshes;
+  std::vector<Frame> children;
 };
 
 struct Key {
-    uint32_t time;
-    std::vector<float> values;
+  uint32_t time;
+  std::vector<float> values;
 };
 
 struct KeyArray {
-    uint32_t type;
-    std::vector<Key> keys;
+  uint32_t type;
+  std::vector<Key> keys;
 };
 
 struct Animation {
-    std::vector<std::string> frameRefs;
-    std::vector<KeyArray> arrays;
+  std::vector<std::string> frameRefs;
+  std::vector<KeyArray> arrays;
 };
 
 struct AnimationSet {
-    std::string name;
-    std::vector<Animation> animations;
+  std::string name;
+  std::vector<Animation> animations;
 };
 
 struct File {
-    std::vector<Frame> frames;
-    std::vector<AnimationSet> sets;
-    int topLevelMeshes = 0;
-    int topLevelMatrices = 0;
+  std::vector<Frame> frames;
+  std::vector<AnimationSet> sets;
+  int topLevelMeshes = 0;
+  int topLevelMatrices = 0;
 };
 
 // Parses a text .x file ("xof 0303txt 0032"); false with a message on any syntax or count error.

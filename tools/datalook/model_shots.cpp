@@ -63,8 +63,8 @@ class Renderer {
     device_->BeginScene();
     D3DXMATRIX projection;
     // The game's view spans about 16 degrees either side and 12.85 above and below.
-    D3DXMatrixPerspectiveFovLH(&projection, 2.0f * 12.85f * 3.14159265f / 180.0f, float(width_) / float(height_),
-                               0.6f, 1500.0f);
+    D3DXMatrixPerspectiveFovLH(&projection, 2.0f * 12.85f * 3.14159265f / 180.0f, float(width_) / float(height_), 0.6f,
+                               1500.0f);
     device_->SetTransform(D3DTS_PROJECTION, &projection);
     device_->SetRenderState(D3DRS_ZENABLE, TRUE);
     device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -283,14 +283,13 @@ int WriteModelShots(IDirect3DDevice8* device, int width, int height, const std::
   const struct {
     const char* name;
     float eyeAt;
-  } stops[] = {{"route_1_meadow", 12},   {"route_2_first_bridge", 22}, {"route_3_river", 70},
+  } stops[] = {{"route_1_meadow", 12},   {"route_2_first_bridge", 22},   {"route_3_river", 70},
                {"route_4_cutting", 150}, {"route_5_second_bridge", 172}, {"route_6_forest", 250},
                {"route_7_quarry", 360}};
   for (const auto& stop : stops)
     failed += !RouteView(r, m, (stop.eyeAt + 30.0f) * kTicksPerUnit, -1, folder + "/" + stop.name + ".png");
   // The train crossing the first bridge, seen from the river bank on its left.
-  failed += !FreeView(r, m, {-26, 404, 166}, {0, 401, 178}, 52.0f * kTicksPerUnit,
-                      0, folder + "/train_on_bridge.png");
+  failed += !FreeView(r, m, {-26, 404, 166}, {0, 401, 178}, 52.0f * kTicksPerUnit, 0, folder + "/train_on_bridge.png");
   // The locomotive and first van side on, in the meadow.
   failed += !FreeView(r, m, {-15, 403, 199}, {0, 401.5f, 201.5f}, 20.0f * kTicksPerUnit, 0, folder + "/locomotive.png");
   // The locomotive from ahead, coming off the meadow.

@@ -37,10 +37,10 @@ std::vector<LitVertex> BuildGeometry() {
   // The cube, 2 units wide, centred on the origin.
   const float s = 1.0f;
   AddQuad(v, {-s, s, -s}, {s, s, -s}, {s, -s, -s}, {-s, -s, -s}, {0, 0, -1}, 1);  // front
-  AddQuad(v, {s, s, s}, {-s, s, s}, {-s, -s, s}, {s, -s, s}, {0, 0, 1}, 1);      // back
+  AddQuad(v, {s, s, s}, {-s, s, s}, {-s, -s, s}, {s, -s, s}, {0, 0, 1}, 1);       // back
   AddQuad(v, {-s, s, s}, {-s, s, -s}, {-s, -s, -s}, {-s, -s, s}, {-1, 0, 0}, 1);  // left
-  AddQuad(v, {s, s, -s}, {s, s, s}, {s, -s, s}, {s, -s, -s}, {1, 0, 0}, 1);      // right
-  AddQuad(v, {-s, s, s}, {s, s, s}, {s, s, -s}, {-s, s, -s}, {0, 1, 0}, 1);      // top
+  AddQuad(v, {s, s, -s}, {s, s, s}, {s, -s, s}, {s, -s, -s}, {1, 0, 0}, 1);       // right
+  AddQuad(v, {-s, s, s}, {s, s, s}, {s, s, -s}, {-s, s, -s}, {0, 1, 0}, 1);       // top
   AddQuad(v, {-s, -s, -s}, {s, -s, -s}, {s, -s, s}, {-s, -s, s}, {0, -1, 0}, 1);  // bottom
   // A floor reaching into the fog.
   const float f = 60.0f, y = -1.5f;

@@ -45,8 +45,7 @@ LRESULT CheckWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd);
       PostQuitMessage(0);
       return 0;
-    default:
-      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
   }
 }
 
@@ -70,8 +69,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const int height = rect.bottom - rect.top;
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
-  const HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Korvash", style, x, y, width, height, nullptr, nullptr,
-                                    instance, nullptr);
+  const HWND hwnd =
+      CreateWindowExA(0, wc.lpszClassName, "Korvash", style, x, y, width, height, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   std::printf("Window open; Alt+X or the close button ends the check.\n");
 

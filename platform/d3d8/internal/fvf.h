@@ -20,8 +20,8 @@ struct FvfLayout {
   bool hasSpecular = false;
   UINT specularOffset = 0;
   UINT texCount = 0;
-  UINT texOffset = 0;     // the first coordinate set
-  UINT texSize = 0;       // floats in the first set
+  UINT texOffset = 0;  // the first coordinate set
+  UINT texSize = 0;    // floats in the first set
 };
 
 // Memory order: position, weights, normal, point size, diffuse, specular,

@@ -119,9 +119,7 @@ class GlState {
   };
   struct Rect {
     int x, y, width, height;
-    bool operator==(const Rect& o) const {
-      return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
   };
   struct Float4 {
     float v[4];

@@ -11,7 +11,6 @@ struct PresentRect {
 
 // Windowed: the whole drawable. Fullscreen: the largest centred rectangle
 // with the back buffer's aspect ratio.
-PresentRect ComputePresentRect(bool fullscreen, int backWidth, int backHeight, int drawableWidth,
-                               int drawableHeight);
+PresentRect ComputePresentRect(bool fullscreen, int backWidth, int backHeight, int drawableWidth, int drawableHeight);
 
 }  // namespace platform::d3d8

@@ -138,7 +138,9 @@ class VertexBuffer final : public IDirect3DVertexBuffer8, public ResourceLife {
   ULONG Release() override { return ReleasePublic(); }
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override { return store_.Lock(offset, size, data, flags); }
+  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
+    return store_.Lock(offset, size, data, flags);
+  }
   HRESULT Unlock() override { return store_.Unlock(); }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
@@ -159,7 +161,9 @@ class IndexBuffer final : public IDirect3DIndexBuffer8, public ResourceLife {
   ULONG Release() override { return ReleasePublic(); }
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override { return store_.Lock(offset, size, data, flags); }
+  HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
+    return store_.Lock(offset, size, data, flags);
+  }
   HRESULT Unlock() override { return store_.Unlock(); }
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 

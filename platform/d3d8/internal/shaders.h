@@ -11,7 +11,13 @@ namespace platform::d3d8 {
 constexpr int kMaxLights = 8;
 
 // Attribute locations the draw path binds.
-enum AttributeLocation { kAttribPosition = 0, kAttribWeights = 1, kAttribNormal = 2, kAttribDiffuse = 3, kAttribTex = 4 };
+enum AttributeLocation {
+  kAttribPosition = 0,
+  kAttribWeights = 1,
+  kAttribNormal = 2,
+  kAttribDiffuse = 3,
+  kAttribTex = 4
+};
 
 // The settings that change what a vertex or a pixel computes. Each
 // combination gets its own program, so no vertex and no pixel pays for a
@@ -22,10 +28,10 @@ struct FixedFunctionState {
   bool hasDiffuse = false;      // the vertex brings a colour
   bool hasNormal = false;
   bool lighting = false;
-  bool colorVertex = false;     // the vertex colour is the diffuse material
-  int lightCount = 0;           // directional lights switched on, up to kMaxLights
-  int blendCount = 0;           // vertex blend weights used; 0 = the world matrix alone
-  bool depthFix = false;        // GL's depth range is -1..1 (no clip control)
+  bool colorVertex = false;  // the vertex colour is the diffuse material
+  int lightCount = 0;        // directional lights switched on, up to kMaxLights
+  int blendCount = 0;        // vertex blend weights used; 0 = the world matrix alone
+  bool depthFix = false;     // GL's depth range is -1..1 (no clip control)
   // Texture stage 0: Direct3D operations and arguments.
   unsigned colorOp = 1, colorArg1 = 2, colorArg2 = 1, alphaOp = 1, alphaArg1 = 2, alphaArg2 = 1;
   unsigned fogMode = 0;    // 0 none, 1 exp, 2 exp2, 3 linear
@@ -55,9 +61,8 @@ struct FixedFunctionProgram {
   int blendCount = 0;
   // Uniform locations; -1 where the program has no use for the uniform (a
   // program without the sampler reads no texture).
-  int texture = -1, screen = -1, worldView = -1, projection = -1, material = -1,
-      ambient = -1, lightDirection = -1, lightDiffuse = -1, lightCount = 0, fogColor = -1, fogParams = -1,
-      alphaRef = -1;
+  int texture = -1, screen = -1, worldView = -1, projection = -1, material = -1, ambient = -1, lightDirection = -1,
+      lightDiffuse = -1, lightCount = 0, fogColor = -1, fogParams = -1, alphaRef = -1;
   // Per group, the stamp of the values the program holds (0 = none yet).
   uint64_t sent[kGroupCount] = {};
 };

@@ -1,4 +1,5 @@
-// A Mesh data object of an .x file read into checked arrays: positions, polygons, normals, texture coordinates, materials.
+// A Mesh data object of an .x file read into checked arrays: positions, polygons, normals, texture coordinates,
+// materials.
 #pragma once
 
 #include "platform/internal_only.h"
@@ -22,7 +23,7 @@ struct SourceMaterial {
 // corners from polygonStart[i] to polygonStart[i + 1].
 struct MeshSource {
   std::vector<D3DXVECTOR3> positions;
-  std::vector<uint32_t> polygonStart;   // polygons + 1 entries
+  std::vector<uint32_t> polygonStart;    // polygons + 1 entries
   std::vector<uint32_t> cornerPosition;  // position index of each corner
   bool hasNormals = false;
   std::vector<D3DXVECTOR3> normals;

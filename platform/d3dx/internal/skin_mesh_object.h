@@ -25,9 +25,9 @@ class SkinMesh final : public ID3DXSkinMesh {
   DWORD GetNumVertices() override { return original_->GetNumVertices(); }
   HRESULT GetOriginalMesh(ID3DXMesh** mesh) override;
   HRESULT GetDevice(IDirect3DDevice8** device) override { return original_->GetDevice(device); }
-  HRESULT ConvertToBlendedMesh(DWORD options, const DWORD* adjacencyIn, DWORD* adjacencyOut,
-                               DWORD* numBoneCombinations, ID3DXBuffer** boneCombinationTable, DWORD* faceRemap,
-                               ID3DXBuffer** vertexRemap, ID3DXMesh** mesh) override;
+  HRESULT ConvertToBlendedMesh(DWORD options, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* numBoneCombinations,
+                               ID3DXBuffer** boneCombinationTable, DWORD* faceRemap, ID3DXBuffer** vertexRemap,
+                               ID3DXMesh** mesh) override;
 
  private:
   ~SkinMesh() override;

@@ -53,8 +53,7 @@ bool DecodePnm(const uint8_t* data, size_t size, UINT maxSide, DecodedPicture* o
 // sourcePitch bytes apart: a 2 x 2 box filter (edges repeat on odd sides),
 // written as max(1, width / 2) x max(1, height / 2) texels in rows targetPitch
 // bytes apart.
-void HalveInto(const uint8_t* source, size_t sourcePitch, UINT width, UINT height, uint8_t* target,
-               size_t targetPitch);
+void HalveInto(const uint8_t* source, size_t sourcePitch, UINT width, UINT height, uint8_t* target, size_t targetPitch);
 
 // Fills out with one level of the picture and its format from the file's
 // channel count (1 grey, 2 grey + alpha, 3 colour, 4 colour + alpha).

@@ -42,8 +42,8 @@ class PrimaryBuffer final : public IDirectSoundBuffer, public IDirectSound3DList
   HRESULT SetAllParameters(LPCDS3DLISTENER parameters, DWORD apply) override;
   HRESULT SetDistanceFactor(D3DVALUE factor, DWORD apply) override;
   HRESULT SetDopplerFactor(D3DVALUE factor, DWORD apply) override;
-  HRESULT SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop, D3DVALUE yTop,
-                         D3DVALUE zTop, DWORD apply) override;
+  HRESULT SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop, D3DVALUE yTop, D3DVALUE zTop,
+                         DWORD apply) override;
   HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override;
   HRESULT SetRolloffFactor(D3DVALUE factor, DWORD apply) override;
   HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override;

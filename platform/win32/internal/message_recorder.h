@@ -27,8 +27,8 @@ void SetRecordingHandler(MessageHandler handler);
 
 // Creates a window of the recording class (registered on first use) with a
 // client area of width x height at (x, y). The video must be started.
-HWND CreateRecordingWindow(int x, int y, int width, int height, DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-                                                                          WS_THICKFRAME | WS_MINIMIZEBOX);
+HWND CreateRecordingWindow(int x, int y, int width, int height,
+                           DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX);
 
 // Takes every waiting message and dispatches it (after TranslateAcceleratorA
 // with the built-in table for acceleratorWindow, when given). Returns how many it took;

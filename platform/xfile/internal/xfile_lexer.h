@@ -112,7 +112,8 @@ class TextLexer final : public Lexer {
 
 class BinaryLexer final : public Lexer {
  public:
-  BinaryLexer(const uint8_t* data, size_t size, bool doubles) : begin_(data), p_(data), end_(data + size), doubles_(doubles) {}
+  BinaryLexer(const uint8_t* data, size_t size, bool doubles)
+      : begin_(data), p_(data), end_(data + size), doubles_(doubles) {}
   std::string Where() const override;
   // Every value takes at least four bytes.
   uint64_t MaxValuesLeft() const override { return uint64_t(end_ - Here()) / 4 + 1; }

@@ -138,8 +138,8 @@ TEST(DrawCalls, SkinnedCombinationsWithFourBlendMatricesAllGoInTheFirstPass) {
   ASSERT_EQ(f.model.DrawFrameMesh(&f.mesh), S_OK);
   EXPECT_EQ(Log(*f.device),
             "W0 B0 M0 D0 "
-            "W0 W1 B1 D1 "        // same material: not set again
-            "W0 W2 B2 M1 D2 "     // slot 1 empty: n = 2
+            "W0 W1 B1 D1 "     // same material: not set again
+            "W0 W2 B2 M1 D2 "  // slot 1 empty: n = 2
             "W0 B0 D3 "
             "B0");
 }

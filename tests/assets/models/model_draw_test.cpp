@@ -41,9 +41,9 @@ class ModelDraw : public ::testing::Test {
 };
 
 // The strip's points that tell straight from bent.
-const D3DXVECTOR3 kBase(0, 0.5f, 0);       // lower half: always drawn
-const D3DXVECTOR3 kTop(0, 1.8f, 0);        // straight upper half only
-const D3DXVECTOR3 kBentTip(0.75f, 1, 0);   // upper half turned towards +x
+const D3DXVECTOR3 kBase(0, 0.5f, 0);      // lower half: always drawn
+const D3DXVECTOR3 kTop(0, 1.8f, 0);       // straight upper half only
+const D3DXVECTOR3 kBentTip(0.75f, 1, 0);  // upper half turned towards +x
 
 TEST_F(ModelDraw, SkinnedStripBendsWithItsBone) {
   AnimatedModel model;
@@ -178,8 +178,12 @@ TEST_F(ModelDraw, AlphaTestedFramesAndTheStatesTheyLeave) {
   struct State {
     D3DRENDERSTATETYPE state;
     DWORD value;
-  } after[] = {{D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_LIGHTING, TRUE},
-               {D3DRS_FOGENABLE, TRUE}, {D3DRS_ALPHAREF, 7}, {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}};
+  } after[] = {{D3DRS_ALPHATESTENABLE, FALSE},
+               {D3DRS_ALPHABLENDENABLE, FALSE},
+               {D3DRS_LIGHTING, TRUE},
+               {D3DRS_FOGENABLE, TRUE},
+               {D3DRS_ALPHAREF, 7},
+               {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}};
   for (const State& s : after) {
     DWORD value = 0xdead;
     device->GetRenderState(s.state, &value);

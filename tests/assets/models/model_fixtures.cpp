@@ -174,7 +174,8 @@ Frame A {
 }
 Frame B { }
 AnimationSet Set {
-)") + animations + "}\nFrame Late { }\n";
+)") + animations +
+         "}\nFrame Late { }\n";
 }
 
 }  // namespace models_test

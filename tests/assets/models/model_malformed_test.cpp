@@ -39,8 +39,8 @@ TEST_F(ModelMalformed, BadAnimationDataEndsItsSetAndTheLoadSucceeds) {
   };
   const std::vector<Case> cases = {
       {"position keys with two values", "Animation { { A } AnimationKey { 2; 1; 0; 2; 1.0, 2.0;;; } }", 0},
-      {"rotation keys with five values",
-       "Animation { { A } AnimationKey { 0; 1; 0; 5; 1.0, 0.0, 0.0, 0.0, 0.0;;; } }", 0},
+      {"rotation keys with five values", "Animation { { A } AnimationKey { 0; 1; 0; 5; 1.0, 0.0, 0.0, 0.0, 0.0;;; } }",
+       0},
       {"matrix keys with four values", "Animation { { A } AnimationKey { 4; 1; 0; 4; 1.0, 0.0, 0.0, 1.0;;; } }", 0},
       {"a second array of one kind",
        "Animation { { A } AnimationKey { 2; 1; 0; 3; 1.0, 1.0, 1.0;;; } AnimationKey { 2; 1; 5; 3; 2.0, 2.0, "
@@ -78,9 +78,10 @@ template AnimationKey {
   DWORD nKeys;
   array DWORD rest[5];
 }
-)") + models_test::AnimationFile("  Animation { { A } AnimationKey { 2; 268435456; 0, 3, 1, 2, 3;; } }\n"
-                                 "  Animation { { B } AnimationKey { 2; 1; 0, 3, 1, 2, 3;; } }\n")
-                                    .substr(std::string("xof 0303txt 0032\n").size());
+)") + models_test::AnimationFile(
+          "  Animation { { A } AnimationKey { 2; 268435456; 0, 3, 1, 2, 3;; } }\n"
+          "  Animation { { B } AnimationKey { 2; 1; 0, 3, 1, 2, 3;; } }\n")
+                               .substr(std::string("xof 0303txt 0032\n").size());
   AnimatedModel model;
   ASSERT_EQ(Load(model, text), S_OK);
   ModelFrame* set = model.selectedRoot->FindNamedFrame("Set");

@@ -33,16 +33,19 @@ std::string MeshText(const std::vector<D3DXVECTOR3>& vertices, const std::vector
   t += std::to_string(faces.size()) + ";\n";
   for (size_t f = 0; f < faces.size(); ++f) {
     t += std::to_string(faces[f].size()) + ";";
-    for (size_t k = 0; k < faces[f].size(); ++k) t += std::to_string(faces[f][k]) + (k + 1 < faces[f].size() ? "," : "");
+    for (size_t k = 0; k < faces[f].size(); ++k)
+      t += std::to_string(faces[f][k]) + (k + 1 < faces[f].size() ? "," : "");
     t += f + 1 < faces.size() ? ";,\n" : ";;\n";
   }
   int materialCount = 0;
   for (int m : materials) materialCount = std::max(materialCount, m + 1);
   if (!materials.empty()) {
     t += "MeshMaterialList { " + std::to_string(materialCount) + "; " + std::to_string(materials.size()) + "; ";
-    for (size_t i = 0; i < materials.size(); ++i) t += std::to_string(materials[i]) + (i + 1 < materials.size() ? "," : "");
+    for (size_t i = 0; i < materials.size(); ++i)
+      t += std::to_string(materials[i]) + (i + 1 < materials.size() ? "," : "");
     t += ";;\n";
-    for (int m = 0; m < materialCount; ++m) t += "Material { 1.0; 1.0; 1.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; }\n";
+    for (int m = 0; m < materialCount; ++m)
+      t += "Material { 1.0; 1.0; 1.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; }\n";
     t += "}\n";
   }
   for (int b = 0; b < bones; ++b) {
@@ -53,7 +56,8 @@ std::string MeshText(const std::vector<D3DXVECTOR3>& vertices, const std::vector
     for (size_t i = 0; i < mine.size(); ++i) t += std::to_string(mine[i].vertex) + (i + 1 < mine.size() ? "," : "");
     t += "; ";
     for (size_t i = 0; i < mine.size(); ++i) t += std::to_string(mine[i].weight) + (i + 1 < mine.size() ? "," : "");
-    t += "; 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, " + std::to_string(b) + ".0, 0.0, 0.0, 1.0;; }\n";
+    t += "; 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, " + std::to_string(b) +
+         ".0, 0.0, 0.0, 1.0;; }\n";
   }
   return t + "}\n";
 }
@@ -84,8 +88,8 @@ struct Loaded {
   explicit Loaded(const std::string& text) {
     IDirectXFileData* data = FirstObject(text);
     if (!data) return;
-    hr = D3DXLoadSkinMeshFromXof(data, 0, TestDevice(), &adjacency, &materials, &materialCount, &names, &offsets,
-                                 &skin);
+    hr =
+        D3DXLoadSkinMeshFromXof(data, 0, TestDevice(), &adjacency, &materials, &materialCount, &names, &offsets, &skin);
     data->Release();
   }
   ~Loaded() {
@@ -253,8 +257,7 @@ TEST_F(SkinMesh, CombinationsPerMaterialCoverEveryFaceWithPackedBones) {
     }
     EXPECT_NE(c.BoneId[0], 0xffffffffu);
     const DWORD faceMaterial[] = {0, 0, 1, 1, 0, 0};
-    for (DWORD f = c.FaceStart; f < c.FaceStart + c.FaceCount; ++f)
-      EXPECT_EQ(faceMaterial[b.faceRemap[f]], c.AttribId);
+    for (DWORD f = c.FaceStart; f < c.FaceStart + c.FaceCount; ++f) EXPECT_EQ(faceMaterial[b.faceRemap[f]], c.AttribId);
   }
   EXPECT_EQ(faceTotal, l.skin->GetNumFaces());
   EXPECT_EQ(b.mesh->GetNumFaces(), l.skin->GetNumFaces());
@@ -327,7 +330,8 @@ TEST_F(SkinMesh, BadSkinsAreRefused) {
     std::string text;
   } cases[] = {
       {"vertex index out of range", MeshText(kTriangle, {{0, 1, 2}}, {}, 1, {{0, 3, 1}})},
-      {"header bone count", [] {
+      {"header bone count",
+       [] {
          std::string t = MeshText(kTriangle, {{0, 1, 2}}, {}, 1, {{0, 0, 1}});
          t.insert(t.find("SkinWeights"), "XSkinMeshHeader { 1; 1; 2; }\n");
          return t;

@@ -154,8 +154,11 @@ TEST_F(AppFrameworkTest, WithoutA1280x1024ModeTheStartIsTheFirstRecord) {
 
 TEST_F(AppFrameworkTest, SmallModesAndRefreshDuplicatesAreDropped) {
   FakeAdapter adapter;
-  adapter.modes = {{320, 240, 60, D3DFMT_X8R8G8B8}, {640, 350, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8},
-                   {800, 600, 75, D3DFMT_X8R8G8B8}, {800, 600, 85, D3DFMT_X8R8G8B8}};
+  adapter.modes = {{320, 240, 60, D3DFMT_X8R8G8B8},
+                   {640, 350, 60, D3DFMT_X8R8G8B8},
+                   {800, 600, 60, D3DFMT_X8R8G8B8},
+                   {800, 600, 75, D3DFMT_X8R8G8B8},
+                   {800, 600, 85, D3DFMT_X8R8G8B8}};
   d3d.adapters.push_back(adapter);
   ASSERT_EQ(app.EnumerateDevices(), S_OK);
   const DeviceRecord& dev = app.adapters[0].devices[0];
@@ -258,10 +261,18 @@ TEST_F(AppFrameworkTest, EveryReferenceDeviceWarningNamesItsReason) {
       {"no hardware device", false, D3DCAPS2_CANRENDERWINDOWED, {}, {}, AppErrorCode::NoHardwareDevice},
       {"hardware without modes", true, D3DCAPS2_CANRENDERWINDOWED, {}, all, AppErrorCode::HardwareLacksFeatures},
       {"hardware that cannot window", true, 0, {}, {}, AppErrorCode::HardwareCannotWindow},
-      {"hardware without the desktop format", true, D3DCAPS2_CANRENDERWINDOWED, {D3DFMT_X8R8G8B8}, {},
+      {"hardware without the desktop format",
+       true,
+       D3DCAPS2_CANRENDERWINDOWED,
+       {D3DFMT_X8R8G8B8},
+       {},
        AppErrorCode::HardwareCannotWindowInDesktopMode},
-      {"hardware without a depth buffer in the desktop format", true, D3DCAPS2_CANRENDERWINDOWED, {},
-       {D3DFMT_X8R8G8B8}, AppErrorCode::HardwareLacksFeaturesInDesktopMode},
+      {"hardware without a depth buffer in the desktop format",
+       true,
+       D3DCAPS2_CANRENDERWINDOWED,
+       {},
+       {D3DFMT_X8R8G8B8},
+       AppErrorCode::HardwareLacksFeaturesInDesktopMode},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

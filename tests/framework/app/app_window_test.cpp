@@ -217,11 +217,11 @@ TEST(AppWindowTest, TrackballRotationFollowsTheCursor) {
     float radius;
     D3DXQUATERNION expected;
   } kCases[] = {
-      {{100, 50}, 1.0f, {0, 0, 0, 1}},                      // the centre: no turn
-      {{150, 50}, 1.0f, {0, -0.258819f, 0, 0.965926f}},     // half way right: 30 degrees about -y
-      {{100, 75}, 1.0f, {0.258819f, 0, 0, 0.965926f}},      // half way down: 30 degrees about +x
-      {{190, 50}, 1.0f, {0, -0.501879f, 0, 0.864938f}},     // outside the sphere: on the hyperbola
-      {{150, 50}, 0.0f, {0, 0, 0, 1}},                      // no trackball
+      {{100, 50}, 1.0f, {0, 0, 0, 1}},                   // the centre: no turn
+      {{150, 50}, 1.0f, {0, -0.258819f, 0, 0.965926f}},  // half way right: 30 degrees about -y
+      {{100, 75}, 1.0f, {0.258819f, 0, 0, 0.965926f}},   // half way down: 30 degrees about +x
+      {{190, 50}, 1.0f, {0, -0.501879f, 0, 0.864938f}},  // outside the sphere: on the hyperbola
+      {{150, 50}, 0.0f, {0, 0, 0, 1}},                   // no trackball
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y) + " radius " + std::to_string(c.radius));

@@ -163,7 +163,11 @@ TEST_F(FontDraw, QuadsArePlacedRelativeToTheViewport) {
   device.viewport = {0, 0, 800, 600, 0.0f, 1.0f};
   const D3DCOLOR colour = 0x80FF2010;
   // x −0.5 and y −0.25 are a quarter of the width and 3/8 of the height.
-  ASSERT_EQ(font.DrawTextRelative(-0.5f, -0.25f, 0.3f, 0.04f, 0.05f, colour, "A B\nC\x01" "D~", 0), S_OK);
+  ASSERT_EQ(font.DrawTextRelative(-0.5f, -0.25f, 0.3f, 0.04f, 0.05f, colour,
+                                  "A B\nC\x01"
+                                  "D~",
+                                  0),
+            S_OK);
   ASSERT_EQ(device.draws.size(), 1u);
   const auto vertices = Vertices<ScreenVertex>(device.draws[0]);
   ASSERT_EQ(vertices.size(), 5u * 6u);
@@ -189,7 +193,7 @@ TEST_F(FontDraw, QuadsArePlacedRelativeToTheViewport) {
     const float h = lineAdvance;  // every glyph is one cell high
     const struct {
       float x, y, u, v;
-    } corners[6] = {{p.x - 0.5f, p.y + h - 0.5f, g[0], g[3]}, {p.x - 0.5f, p.y - 0.5f, g[0], g[1]},
+    } corners[6] = {{p.x - 0.5f, p.y + h - 0.5f, g[0], g[3]},     {p.x - 0.5f, p.y - 0.5f, g[0], g[1]},
                     {p.x + w - 0.5f, p.y + h - 0.5f, g[2], g[3]}, {p.x + w - 0.5f, p.y - 0.5f, g[2], g[1]},
                     {p.x + w - 0.5f, p.y + h - 0.5f, g[2], g[3]}, {p.x - 0.5f, p.y - 0.5f, g[0], g[1]}};
     for (int k = 0; k < 6; ++k) {
@@ -226,7 +230,9 @@ TEST_F(FontDraw, MeasureTextCountsRowsAndPrintableCharacters) {
       {"\n", 0, 2 * line},
       {"A\n\n", width("A"), 3 * line},
       {"  ", width("  "), line},
-      {"A\x01\x1f\x7f\x80\xff" "B\t", width("AB"), line},
+      {"A\x01\x1f\x7f\x80\xff"
+       "B\t",
+       width("AB"), line},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

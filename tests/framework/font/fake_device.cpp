@@ -83,8 +83,8 @@ HRESULT FakeDevice::GetDeviceCaps(D3DCAPS8* caps) {
   return D3D_OK;
 }
 
-HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                  D3DPOOL pool, IDirect3DTexture8** texture) {
+HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture8** texture) {
   Record("CreateTexture", width, height, levels);
   Record("CreateTexture.usage/format/pool", usage, format, pool);
   if (FAILED(createTextureResult)) return createTextureResult;

@@ -25,8 +25,8 @@ class RegistryValuesTest : public ::testing::Test {
     scratch_ = std::make_unique<test_support::TempFolder>("korvash-regvalues");
     root_ = scratch_->path();
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Korvash\\Helpers", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key_, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Korvash\\Helpers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key_, nullptr),
               ERROR_SUCCESS);
   }
   void TearDown() override {
@@ -216,7 +216,9 @@ TEST(TextConversionTest, AnsiToWideCutsToTheDestination) {
       {"h\xC3\xA9llo", 3, u"h\u00e9"},
       {"a\xF0\x9F\x98\x80", 4, u"a\U0001F600"},
       {"a\xF0\x9F\x98\x80", 3, u"a"},  // half a surrogate pair is not written
-      {"a\xFF" "b", 8, u"a\uFFFDb"},     // not UTF-8
+      {"a\xFF"
+       "b",
+       8, u"a\uFFFDb"},                    // not UTF-8
       {"a\xE2\x82", 8, u"a\uFFFD\uFFFD"},  // cut short
       {"\xC0\xAF", 8, u"\uFFFD\uFFFD"},    // overlong
   };

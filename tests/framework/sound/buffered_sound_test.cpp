@@ -1,4 +1,5 @@
-// Buffered sounds: filling with silence or repeats, duplicates sharing data, the free-buffer choice, restoring lost buffers.
+// Buffered sounds: filling with silence or repeats, duplicates sharing data, the free-buffer choice, restoring lost
+// buffers.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,4 +1,5 @@
-// The manager's results from the device: a substituted 3-D algorithm is passed on, a failed duplicate frees every buffer.
+// The manager's results from the device: a substituted 3-D algorithm is passed on, a failed duplicate frees every
+// buffer.
 #include <gtest/gtest.h>
 
 #include <vector>

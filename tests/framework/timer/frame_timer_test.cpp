@@ -49,24 +49,16 @@ struct Step {
 
 TEST_P(FrameTimerTest, ApplicationTimeCountsFromTheFirstStartAndSkipsStoppedSpans) {
   const std::vector<Step> steps = {
-      {0.0, Cmd::Start, 0.0f},
-      {0.0, Cmd::AppTime, 0.0f},       // 0 at the first Start
-      {1.5, Cmd::AppTime, 1.5f},
-      {0.0, Cmd::Stop, 0.0f},
-      {2.0, Cmd::AppTime, 1.5f},       // stands still while stopped
-      {0.0, Cmd::ElapsedTime, 0.0f},
-      {1.0, Cmd::Stop, 0.0f},          // a second Stop keeps the first stop time
-      {1.0, Cmd::Start, 0.0f},
-      {0.0, Cmd::AppTime, 1.5f},       // the 4 stopped seconds are not counted
-      {0.25, Cmd::ElapsedTime, 0.25f},  // only the running time since Start
-      {0.5, Cmd::ElapsedTime, 0.5f},
-      {0.0, Cmd::ElapsedTime, 0.0f},
-      {0.5, Cmd::AppTime, 2.75f},
-      {0.0, Cmd::Start, 0.0f},         // Start while running changes nothing
-      {0.0, Cmd::AppTime, 2.75f},
-      {1.0, Cmd::Reset, 0.0f},
-      {0.5, Cmd::AppTime, 0.5f},
-      {0.0, Cmd::ElapsedTime, 0.5f},
+      {0.0, Cmd::Start, 0.0f},         {0.0, Cmd::AppTime, 0.0f},  // 0 at the first Start
+      {1.5, Cmd::AppTime, 1.5f},       {0.0, Cmd::Stop, 0.0f},
+      {2.0, Cmd::AppTime, 1.5f},                                   // stands still while stopped
+      {0.0, Cmd::ElapsedTime, 0.0f},   {1.0, Cmd::Stop, 0.0f},     // a second Stop keeps the first stop time
+      {1.0, Cmd::Start, 0.0f},         {0.0, Cmd::AppTime, 1.5f},  // the 4 stopped seconds are not counted
+      {0.25, Cmd::ElapsedTime, 0.25f},                             // only the running time since Start
+      {0.5, Cmd::ElapsedTime, 0.5f},   {0.0, Cmd::ElapsedTime, 0.0f},
+      {0.5, Cmd::AppTime, 2.75f},      {0.0, Cmd::Start, 0.0f},  // Start while running changes nothing
+      {0.0, Cmd::AppTime, 2.75f},      {1.0, Cmd::Reset, 0.0f},
+      {0.5, Cmd::AppTime, 0.5f},       {0.0, Cmd::ElapsedTime, 0.5f},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     Pass(steps[i].pass);

@@ -56,12 +56,12 @@ TEST_F(MediaSearchTest, CandidatesAreTriedInOrder) {
     std::string path;
   };
   const Case cases[] = {
-      {"Textures\\Smoke.bmp", S_OK, Cwd() + "/Textures/Smoke.bmp"},  // the full path
+      {"Textures\\Smoke.bmp", S_OK, Cwd() + "/Textures/Smoke.bmp"},     // the full path
       {".\\textures\\smoke.BMP", S_OK, Cwd() + "/textures/smoke.BMP"},  // opened through the path mapping
       {"nowhere\\bare.bmp", S_OK, "bare.bmp"},  // the directory part does not exist: the bare name
       {"Textures\\bare.bmp", S_OK, Cwd() + "/Textures/bare.bmp"},
       {"nowhere\\missing.bmp", E_FAIL, "nowhere\\missing.bmp"},  // the name passed in
-      {"Textures", E_FAIL, "Textures"},  // a directory is not a file
+      {"Textures", E_FAIL, "Textures"},                          // a directory is not a file
   };
   for (const Case& c : cases) {
     char path[MAX_PATH];

@@ -49,22 +49,47 @@ class SwitchableDevice : public IDirect3DDevice8 {
   HRESULT GetDirect3D(IDirect3D8** d3d) override { return real->GetDirect3D(d3d); }
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override { return real->GetDeviceCaps(caps); }
   HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override { return real->GetDisplayMode(mode); }
-  HRESULT SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* bitmap) override { return real->SetCursorProperties(hotSpotX, hotSpotY, bitmap); }
+  HRESULT SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurface8* bitmap) override {
+    return real->SetCursorProperties(hotSpotX, hotSpotY, bitmap);
+  }
   void SetCursorPosition(int x, int y, DWORD flags) override { real->SetCursorPosition(x, y, flags); }
   BOOL ShowCursor(BOOL show) override { return real->ShowCursor(show); }
-  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override { return real->Present(source, dest, destWindow, dirty); }
-  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override { return real->GetBackBuffer(index, type, surface); }
+  HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const RGNDATA* dirty) override {
+    return real->Present(source, dest, destWindow, dirty);
+  }
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override {
+    return real->GetBackBuffer(index, type, surface);
+  }
   HRESULT GetFrontBuffer(IDirect3DSurface8* destination) override { return real->GetFrontBuffer(destination); }
-  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) override { return real->CreateTexture(width, height, levels, usage, format, pool, texture); }
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** buffer) override { return real->CreateVertexBuffer(length, usage, fvf, pool, buffer); }
-  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer8** buffer) override { return real->CreateIndexBuffer(length, usage, format, pool, buffer); }
-  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override { return real->CreateImageSurface(width, height, format, surface); }
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture8** texture) override {
+    return real->CreateTexture(width, height, levels, usage, format, pool, texture);
+  }
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** buffer) override {
+    return real->CreateVertexBuffer(length, usage, fvf, pool, buffer);
+  }
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** buffer) override {
+    return real->CreateIndexBuffer(length, usage, format, pool, buffer);
+  }
+  HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override {
+    return real->CreateImageSurface(width, height, format, surface);
+  }
   HRESULT BeginScene() override { return real->BeginScene(); }
   HRESULT EndScene() override { return real->EndScene(); }
-  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override { return real->Clear(count, rects, flags, color, z, stencil); }
-  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override { return real->SetTransform(state, matrix); }
-  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override { return real->GetTransform(state, matrix); }
-  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override { return real->MultiplyTransform(state, matrix); }
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
+    return real->Clear(count, rects, flags, color, z, stencil);
+  }
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+    return real->SetTransform(state, matrix);
+  }
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override {
+    return real->GetTransform(state, matrix);
+  }
+  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
+    return real->MultiplyTransform(state, matrix);
+  }
   HRESULT SetViewport(const D3DVIEWPORT8* viewport) override { return real->SetViewport(viewport); }
   HRESULT GetViewport(D3DVIEWPORT8* viewport) override { return real->GetViewport(viewport); }
   HRESULT SetMaterial(const D3DMATERIAL8* material) override { return real->SetMaterial(material); }
@@ -77,8 +102,12 @@ class SwitchableDevice : public IDirect3DDevice8 {
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override { return real->GetRenderState(state, value); }
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override { return real->SetTexture(stage, texture); }
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override { return real->GetTexture(stage, texture); }
-  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override { return real->SetTextureStageState(stage, type, value); }
-  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override { return real->GetTextureStageState(stage, type, value); }
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+    return real->SetTextureStageState(stage, type, value);
+  }
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override {
+    return real->GetTextureStageState(stage, type, value);
+  }
   HRESULT BeginStateBlock() override { return real->BeginStateBlock(); }
   HRESULT EndStateBlock(DWORD* token) override { return real->EndStateBlock(token); }
   HRESULT ApplyStateBlock(DWORD token) override { return real->ApplyStateBlock(token); }
@@ -87,12 +116,25 @@ class SwitchableDevice : public IDirect3DDevice8 {
   HRESULT SetVertexShader(DWORD fvf) override { return real->SetVertexShader(fvf); }
   HRESULT GetVertexShader(DWORD* fvf) override { return real->GetVertexShader(fvf); }
   HRESULT SetPixelShader(DWORD handle) override { return real->SetPixelShader(handle); }
-  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override { return real->SetStreamSource(stream, buffer, stride); }
-  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) override { return real->GetStreamSource(stream, buffer, stride); }
-  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override { return real->SetIndices(buffer, baseVertexIndex); }
-  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) override { return real->GetIndices(buffer, baseVertexIndex); }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override { return real->DrawPrimitive(type, startVertex, primitiveCount); }
-  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex, UINT primitiveCount) override { return real->DrawIndexedPrimitive(type, minIndex, vertexCount, startIndex, primitiveCount); }
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override {
+    return real->SetStreamSource(stream, buffer, stride);
+  }
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) override {
+    return real->GetStreamSource(stream, buffer, stride);
+  }
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override {
+    return real->SetIndices(buffer, baseVertexIndex);
+  }
+  HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) override {
+    return real->GetIndices(buffer, baseVertexIndex);
+  }
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override {
+    return real->DrawPrimitive(type, startVertex, primitiveCount);
+  }
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
+                               UINT primitiveCount) override {
+    return real->DrawIndexedPrimitive(type, minIndex, vertexCount, startIndex, primitiveCount);
+  }
 };
 
 // The layer's Direct3D object, handing out switchable devices.
@@ -118,15 +160,35 @@ class SwitchableDirect3D : public IDirect3D8 {
     return hr;
   }
   UINT GetAdapterCount() override { return real->GetAdapterCount(); }
-  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override { return real->GetAdapterIdentifier(adapter, flags, identifier); }
+  HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override {
+    return real->GetAdapterIdentifier(adapter, flags, identifier);
+  }
   UINT GetAdapterModeCount(UINT adapter) override { return real->GetAdapterModeCount(adapter); }
-  HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) override { return real->EnumAdapterModes(adapter, mode, displayMode); }
-  HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override { return real->GetAdapterDisplayMode(adapter, displayMode); }
-  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed) override { return real->CheckDeviceType(adapter, type, displayFormat, backBufferFormat, windowed); }
-  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override { return real->CheckDeviceFormat(adapter, type, adapterFormat, usage, resourceType, checkFormat); }
-  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed, D3DMULTISAMPLE_TYPE multiSampleType) override { return real->CheckDeviceMultiSampleType(adapter, type, surfaceFormat, windowed, multiSampleType); }
-  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) override { return real->CheckDepthStencilMatch(adapter, type, adapterFormat, renderTargetFormat, depthStencilFormat); }
-  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override { return real->GetDeviceCaps(adapter, type, caps); }
+  HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) override {
+    return real->EnumAdapterModes(adapter, mode, displayMode);
+  }
+  HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
+    return real->GetAdapterDisplayMode(adapter, displayMode);
+  }
+  HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                          BOOL windowed) override {
+    return real->CheckDeviceType(adapter, type, displayFormat, backBufferFormat, windowed);
+  }
+  HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                            D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
+    return real->CheckDeviceFormat(adapter, type, adapterFormat, usage, resourceType, checkFormat);
+  }
+  HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
+                                     D3DMULTISAMPLE_TYPE multiSampleType) override {
+    return real->CheckDeviceMultiSampleType(adapter, type, surfaceFormat, windowed, multiSampleType);
+  }
+  HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT renderTargetFormat,
+                                 D3DFORMAT depthStencilFormat) override {
+    return real->CheckDepthStencilMatch(adapter, type, adapterFormat, renderTargetFormat, depthStencilFormat);
+  }
+  HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
+    return real->GetDeviceCaps(adapter, type, caps);
+  }
 };
 
 std::string ReadFile(const std::string& path) {
@@ -160,8 +222,8 @@ TEST(DeviceFallBackTest, AFailedReturnFromFullscreenAfterTheStartEndsWithABoxAnd
   wc.lpszClassName = "D3D Window";
   RegisterClassA(&wc);
   app.windowedStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-  app.mainWindow = CreateWindowExA(0, "D3D Window", "Korvash", app.windowedStyle, 100, 100, 640, 499, nullptr,
-                                   nullptr, nullptr, nullptr);
+  app.mainWindow = CreateWindowExA(0, "D3D Window", "Korvash", app.windowedStyle, 100, 100, 640, 499, nullptr, nullptr,
+                                   nullptr, nullptr);
   ASSERT_NE(app.mainWindow, nullptr);
   app.focusWindow = app.mainWindow;
   GetWindowRect(app.mainWindow, &app.windowRect);

@@ -18,7 +18,8 @@ struct Mode {
 std::unique_ptr<DeviceRecord> Device(const std::vector<Mode>& modes, UINT current) {
   auto device = std::make_unique<DeviceRecord>();
   *device = DeviceRecord{};
-  for (const Mode& m : modes) device->modes[device->modeCount++] = ModeRecord{m.width, m.height, m.format, 0, D3DFMT_D16};
+  for (const Mode& m : modes)
+    device->modes[device->modeCount++] = ModeRecord{m.width, m.height, m.format, 0, D3DFMT_D16};
   device->currentMode = current;
   return device;
 }
@@ -53,8 +54,10 @@ TEST(CandidateModesTest, MissingModesKeepTheCurrentModeSoEveryIndexIsValid) {
   };
   const std::vector<Case> cases = {
       {"no 800 x 600", LayerModes(false), 5, {5, 5, 2, 5}},
-      {"no 16-bit modes", {{640, 480, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_X8R8G8B8}, {1280, 1024, D3DFMT_X8R8G8B8}},
-       2, {2, 1, 2, 2}},
+      {"no 16-bit modes",
+       {{640, 480, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_X8R8G8B8}, {1280, 1024, D3DFMT_X8R8G8B8}},
+       2,
+       {2, 1, 2, 2}},
       {"no 32-bit modes", {{640, 480, D3DFMT_R5G6B5}, {800, 600, D3DFMT_R5G6B5}}, 0, {1, 0, 1, 0}},
       // X1R5G5B5 is not one of the three 16-bit formats searched for.
       {"only X1R5G5B5", {{800, 600, D3DFMT_X1R5G5B5}, {1024, 768, D3DFMT_X1R5G5B5}}, 1, {1, 1, 1, 1}},
@@ -78,12 +81,12 @@ TEST(CandidateModesTest, MissingModesKeepTheCurrentModeSoEveryIndexIsValid) {
 TEST(CandidateModesTest, FirstMatchUpwardForTheSmallModesLastMatchDownwardForTheLargest) {
   // Sorted by format code descending: A4R4G4B4 26, A1R5G5B5 25, X1R5G5B5 24, R5G6B5 23, X8R8G8B8 22, A8R8G8B8 21.
   const std::vector<Mode> modes = {
-      {800, 600, D3DFMT_A4R4G4B4},   {1024, 768, D3DFMT_A4R4G4B4},  // 0, 1
-      {800, 600, D3DFMT_A1R5G5B5},                                   // 2
-      {800, 600, D3DFMT_X1R5G5B5},   {1600, 1200, D3DFMT_X1R5G5B5},  // 3, 4
-      {800, 600, D3DFMT_R5G6B5},     {1280, 1024, D3DFMT_R5G6B5},    // 5, 6
-      {800, 600, D3DFMT_X8R8G8B8},   {1280, 1024, D3DFMT_X8R8G8B8},  // 7, 8
-      {800, 600, D3DFMT_A8R8G8B8},   {1152, 864, D3DFMT_A8R8G8B8},   // 9, 10
+      {800, 600, D3DFMT_A4R4G4B4}, {1024, 768, D3DFMT_A4R4G4B4},   // 0, 1
+      {800, 600, D3DFMT_A1R5G5B5},                                 // 2
+      {800, 600, D3DFMT_X1R5G5B5}, {1600, 1200, D3DFMT_X1R5G5B5},  // 3, 4
+      {800, 600, D3DFMT_R5G6B5},   {1280, 1024, D3DFMT_R5G6B5},    // 5, 6
+      {800, 600, D3DFMT_X8R8G8B8}, {1280, 1024, D3DFMT_X8R8G8B8},  // 7, 8
+      {800, 600, D3DFMT_A8R8G8B8}, {1152, 864, D3DFMT_A8R8G8B8},   // 9, 10
   };
   const auto device = Device(modes, 8);
   const CandidateModes found = SearchCandidateModes(*device);
@@ -131,7 +134,7 @@ TEST(FogColourTest, ThePhaseRisesToTheTopTurnsAndFallsBelowZeroForOneFrame) {
   phase = 3.0f;
   rising = 0;
   AdvanceFogPhase(&phase, &rising, 4.0f);
-  EXPECT_FLOAT_EQ(phase, -1.0f);  // one frame below 0 ...
+  EXPECT_FLOAT_EQ(phase, -1.0f);              // one frame below 0 ...
   EXPECT_EQ(FogColourAt(phase), 0xFF7CDCFF);  // ... drawn as 0
   AdvanceFogPhase(&phase, &rising, 4.0f);
   EXPECT_FLOAT_EQ(phase, 3.0f);

@@ -116,8 +116,8 @@ class GameAppTest : public ::testing::Test {
     gun->fireRequest = 0;
 
     app = std::make_unique<GameApp>();
-    app->mainWindow = CreateWindowExA(0, "GameAppTest", "Korvash", WS_VISIBLE | WS_CAPTION, 100, 80, 640, 499,
-                                      nullptr, nullptr, nullptr, nullptr);
+    app->mainWindow = CreateWindowExA(0, "GameAppTest", "Korvash", WS_VISIBLE | WS_CAPTION, 100, 80, 640, 499, nullptr,
+                                      nullptr, nullptr, nullptr);
     ASSERT_NE(app->mainWindow, nullptr);
   }
 
@@ -528,7 +528,7 @@ TEST_F(GameAppTest, AimIsFrozenWhileStoppedOrPausedAndMovesMadeThenAreDropped) {
     Move(*app, 40, 40);
     EXPECT_EQ(app->yaw, 5.0f);
     EXPECT_EQ(app->pitch, -5.0f);
-    EXPECT_EQ(app->mouseMoved, 1);  // the flag waits ...
+    EXPECT_EQ(app->mouseMoved, 1);                   // the flag waits ...
     EXPECT_EQ(app->cursorScreenX, app->aimCentreX);  // ... but the movement is gone
     EXPECT_EQ(app->cursorScreenY, app->aimCentreY);
   }
@@ -599,7 +599,8 @@ class GameAppSwitchTest : public GameAppTest {
 
 TEST_F(GameAppSwitchTest, CandidateModesAreValidIndicesOfTheCreatedDevice) {
   CreateDevice(0);
-  const DeviceRecord& device = app->adapters[app->currentAdapter].devices[app->adapters[app->currentAdapter].currentDevice];
+  const DeviceRecord& device =
+      app->adapters[app->currentAdapter].devices[app->adapters[app->currentAdapter].currentDevice];
   for (int index : {app->mode800x600x16, app->mode800x600x32, app->lastMode16, app->lastMode32})
     EXPECT_LT(static_cast<UINT>(index), device.modeCount);
   EXPECT_EQ(device.modes[app->mode800x600x32].width, 800u);

@@ -1,4 +1,5 @@
-// BillboardAnim on the recording device: the quad, the vertex buffer's release/restore cycle, the eye-facing rows and the states a draw leaves.
+// BillboardAnim on the recording device: the quad, the vertex buffer's release/restore cycle, the eye-facing rows and
+// the states a draw leaves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,10 +131,15 @@ TEST_F(Billboard, DrawsWithItsStatesAndLeavesTheFixedOnes) {
   anim.frameTextures[1] = reinterpret_cast<IDirect3DTexture8*>(0x1234);  // stands for a loaded picture; never called
   ASSERT_EQ(anim.RestoreDeviceResources(device), 0);
   // Everything the draw touches set the other way first.
-  const std::pair<D3DRENDERSTATETYPE, DWORD> before[] = {
-      {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_LIGHTING, TRUE},
-      {D3DRS_FOGENABLE, TRUE},         {D3DRS_FILLMODE, D3DFILL_WIREFRAME}, {D3DRS_CULLMODE, D3DCULL_NONE},
-      {D3DRS_ZENABLE, FALSE},          {D3DRS_ALPHAREF, 0x80},             {D3DRS_SRCBLEND, D3DBLEND_ONE}};
+  const std::pair<D3DRENDERSTATETYPE, DWORD> before[] = {{D3DRS_ALPHABLENDENABLE, FALSE},
+                                                         {D3DRS_ALPHATESTENABLE, FALSE},
+                                                         {D3DRS_LIGHTING, TRUE},
+                                                         {D3DRS_FOGENABLE, TRUE},
+                                                         {D3DRS_FILLMODE, D3DFILL_WIREFRAME},
+                                                         {D3DRS_CULLMODE, D3DCULL_NONE},
+                                                         {D3DRS_ZENABLE, FALSE},
+                                                         {D3DRS_ALPHAREF, 0x80},
+                                                         {D3DRS_SRCBLEND, D3DBLEND_ONE}};
   for (auto [state, value] : before) device->SetRenderState(state, value);
   device->calls.clear();
 
@@ -148,17 +154,22 @@ TEST_F(Billboard, DrawsWithItsStatesAndLeavesTheFixedOnes) {
   EXPECT_EQ(draw.stride, 24u);
   EXPECT_EQ(draw.buffer, anim.vertexBuffer);
   EXPECT_EQ(draw.stage0, reinterpret_cast<IDirect3DBaseTexture8*>(0x1234));
-  const std::pair<D3DRENDERSTATETYPE, DWORD> during[] = {
-      {D3DRS_ALPHABLENDENABLE, TRUE},   {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},  {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-      {D3DRS_ALPHATESTENABLE, TRUE},    {D3DRS_ALPHAREF, 7},                  {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
-      {D3DRS_LIGHTING, FALSE},          {D3DRS_FOGENABLE, FALSE},             {D3DRS_FILLMODE, D3DFILL_SOLID},
-      {D3DRS_CULLMODE, D3DCULL_CCW}};
+  const std::pair<D3DRENDERSTATETYPE, DWORD> during[] = {{D3DRS_ALPHABLENDENABLE, TRUE},
+                                                         {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                                         {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                                         {D3DRS_ALPHATESTENABLE, TRUE},
+                                                         {D3DRS_ALPHAREF, 7},
+                                                         {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
+                                                         {D3DRS_LIGHTING, FALSE},
+                                                         {D3DRS_FOGENABLE, FALSE},
+                                                         {D3DRS_FILLMODE, D3DFILL_SOLID},
+                                                         {D3DRS_CULLMODE, D3DCULL_CCW}};
   for (auto [state, value] : during) EXPECT_EQ(draw.states.at(state), value) << "state " << state;
 
-  const std::pair<D3DRENDERSTATETYPE, DWORD> after[] = {
-      {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_LIGHTING, TRUE},
-      {D3DRS_ZENABLE, TRUE},          {D3DRS_CULLMODE, D3DCULL_CW},    {D3DRS_FOGENABLE, TRUE},
-      {D3DRS_FILLMODE, D3DFILL_SOLID}};
+  const std::pair<D3DRENDERSTATETYPE, DWORD> after[] = {{D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_ALPHABLENDENABLE, FALSE},
+                                                        {D3DRS_LIGHTING, TRUE},         {D3DRS_ZENABLE, TRUE},
+                                                        {D3DRS_CULLMODE, D3DCULL_CW},   {D3DRS_FOGENABLE, TRUE},
+                                                        {D3DRS_FILLMODE, D3DFILL_SOLID}};
   for (auto [state, value] : after) EXPECT_EQ(device->states.at(state), value) << "state " << state;
   // The world transform is the identity again.
   D3DXMATRIX identity;

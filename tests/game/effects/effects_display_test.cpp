@@ -1,4 +1,5 @@
-// The effects on the real device under X with the generated data: flash grey levels by pixel probe, fading smoke, the score panel (screenshot kept) and the gun firing its bullets.
+// The effects on the real device under X with the generated data: flash grey levels by pixel probe, fading smoke, the
+// score panel (screenshot kept) and the gun firing its bullets.
 #include <unistd.h>
 
 #include <cmath>
@@ -58,7 +59,9 @@ class EffectsOnScreen : public d3d8_test::DeviceTest {
     device_->BeginScene();
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
   }
-  std::vector<DWORD> BackBuffer(UINT width, UINT height) { return test_support::ReadFrontBuffer(device_, width, height); }
+  std::vector<DWORD> BackBuffer(UINT width, UINT height) {
+    return test_support::ReadFrontBuffer(device_, width, height);
+  }
   // Writes the pixels as a PNG under the build folder.
   static void Save(const std::vector<DWORD>& pixels, UINT width, UINT height, const std::string& name) {
     test_support::SaveScreenPng(pixels, width, height, std::string(GAME_EFFECTS_SHOT_DIR) + "/" + name);
@@ -81,8 +84,14 @@ TEST_F(EffectsOnScreen, FlashesChangeThePictureByTheirGreyLevel) {
     float t;
     int red, green, blue;
   };
-  auto burst = [](int g) { double s = g / 255.0; return int(std::lround(255 * s * s + 128 * (1 - s))); };
-  auto glare = [](int g) { double s = g / 255.0; return int(std::min(255L, std::lround(255 * s * s + 128 * s))); };
+  auto burst = [](int g) {
+    double s = g / 255.0;
+    return int(std::lround(255 * s * s + 128 * (1 - s)));
+  };
+  auto glare = [](int g) {
+    double s = g / 255.0;
+    return int(std::min(255L, std::lround(255 * s * s + 128 * s)));
+  };
   auto fade = [](int g) { return int(std::lround(128 * g / 255.0)); };
   auto tint = [](int c) { return int(std::lround(c * 127 / 255.0 + 128 * 128 / 255.0)); };
   const Case cases[] = {

@@ -1,4 +1,5 @@
-// The machine gun's shot sound through the sound facade on SDL's dummy driver: the order of its ten voices, the silent eleventh shot, and stop and rewind with sound off or paused.
+// The machine gun's shot sound through the sound facade on SDL's dummy driver: the order of its ten voices, the silent
+// eleventh shot, and stop and rewind with sound off or paused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +29,8 @@ class GunSound : public ::testing::Test {
  protected:
   void SetUp() override {
     services_test::Bytes hdr, rus;
-    services_test::MakeArchive({{"shotpulemet", 0, 1}}, {{kRate, 16, services_test::ConstantPcm16(1, kShotFrames, 8000)}},
-                               &hdr, &rus);
+    services_test::MakeArchive({{"shotpulemet", 0, 1}},
+                               {{kRate, 16, services_test::ConstantPcm16(1, kShotFrames, 8000)}}, &hdr, &rus);
     services_test::WriteText("korvash.ini", "[Sound]\r\npath=\r\nchannel=16\r\n");
     services_test::WriteFile("hdr", hdr);
     services_test::WriteFile("rus", rus);
@@ -97,7 +98,8 @@ TEST_F(GunSound, SoundOffOrPausedStopsAndRewindsThePlainSample) {
     EXPECT_EQ(gun.shotFired, 1);
     EXPECT_FALSE(SoundIsPlaying("shotpulemet"));
     EXPECT_TRUE(SoundIsPlaying("shotpulemet_d1"));  // the copies are left alone
-    for (size_t voice = 2; voice < VoiceKeys().size(); ++voice) EXPECT_FALSE(SoundIsPlaying(VoiceKeys()[voice].c_str()));
+    for (size_t voice = 2; voice < VoiceKeys().size(); ++voice)
+      EXPECT_FALSE(SoundIsPlaying(VoiceKeys()[voice].c_str()));
     // Rewound: played again, the sample lasts its whole length, not the third left.
     SoundPlay("shotpulemet", 0, 0);
     Pump(kShotFrames * 2 / 3 * 2);

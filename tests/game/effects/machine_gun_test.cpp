@@ -1,4 +1,5 @@
-// MachineGun on the recording device without data: the burst clock and its two shots, bullet flight and removal, resets, and a gun model without its "pulemet" frame.
+// MachineGun on the recording device without data: the burst clock and its two shots, bullet flight and removal,
+// resets, and a gun model without its "pulemet" frame.
 #include <gtest/gtest.h>
 
 #include <cmath>

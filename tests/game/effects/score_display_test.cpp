@@ -1,4 +1,5 @@
-// ScoreDisplay on the in-memory device: panel and digit positions at 1280 and 640 pixels wide, and the release/restore bookkeeping of the shared digit sprites.
+// ScoreDisplay on the in-memory device: panel and digit positions at 1280 and 640 pixels wide, and the release/restore
+// bookkeeping of the shared digit sprites.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,5 @@
-// ScreenFlash on the recording device: grey levels of the three curves, blend modes, vertex colours and positions, the states left behind, and a flash without a buffer.
+// ScreenFlash on the recording device: grey levels of the three curves, blend modes, vertex colours and positions, the
+// states left behind, and a flash without a buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,10 +69,9 @@ TEST_F(Flash, GreyLevelsBlendModesAndVertexColours) {
     int grey;
   };
   const Case cases[] = {
-      {Burst, 0, 188},   {Burst, 50, 200},  {Burst, 250, 100}, {Burst, 1000, 8}, {Burst, 2871, 1},
-      {Burst, 2872, 0},  {Burst, 6000, 0},  {Glare, 0, 200},   {Glare, 240, 100}, {Glare, 600, 27},
-      {Glare, 1200, 7},  {Fade, 400, 0},    {Fade, 200, 128},  {Fade, 100, 192},  {Fade, 1, 255},
-      {Fade, 0, 255},    {Fade, 399, 1},
+      {Burst, 0, 188},  {Burst, 50, 200}, {Burst, 250, 100}, {Burst, 1000, 8}, {Burst, 2871, 1}, {Burst, 2872, 0},
+      {Burst, 6000, 0}, {Glare, 0, 200},  {Glare, 240, 100}, {Glare, 600, 27}, {Glare, 1200, 7}, {Fade, 400, 0},
+      {Fade, 200, 128}, {Fade, 100, 192}, {Fade, 1, 255},    {Fade, 0, 255},   {Fade, 399, 1},
   };
   const DWORD blends[3][2] = {{D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
                               {D3DBLEND_SRCCOLOR, D3DBLEND_SRCCOLOR},

@@ -1,4 +1,5 @@
-// SmokeEmitter on the recording device: emission from C-library random numbers, respawn and drift rules, the eye-facing square and its fading grey, one draw per particle, and an emitter without a buffer.
+// SmokeEmitter on the recording device: emission from C-library random numbers, respawn and drift rules, the eye-facing
+// square and its fading grey, one draw per particle, and an emitter without a buffer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,8 +147,8 @@ TEST_F(Smoke, EachParticleIsOneEyeFacingSquareThatFadesWithAge) {
     DWORD colour;
   };
   // g = 255 - ftol(255 x age).
-  const Case cases[] = {{0.0f, 0x01FFFFFFu}, {0.25f, 0x01C0C0C0u}, {0.5f, 0x01808080u},
-                        {0.999f, 0x01010101u}, {1.0f, 0x01000000u}};
+  const Case cases[] = {
+      {0.0f, 0x01FFFFFFu}, {0.25f, 0x01C0C0C0u}, {0.5f, 0x01808080u}, {0.999f, 0x01010101u}, {1.0f, 0x01000000u}};
   const D3DXVECTOR3 eye(0, 50, 10);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.age);

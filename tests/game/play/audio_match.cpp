@@ -65,7 +65,8 @@ std::vector<float> ArchiveSample(const std::string& dataFolder, const std::strin
   const uint32_t count = Word(index, 0);
   size_t at = 4;
   for (uint32_t e = 0; e < count && at + 68 <= index.size(); ++e) {
-    const std::string entry(reinterpret_cast<const char*>(&index[at]), strnlen(reinterpret_cast<const char*>(&index[at]), 64));
+    const std::string entry(reinterpret_cast<const char*>(&index[at]),
+                            strnlen(reinterpret_cast<const char*>(&index[at]), 64));
     const uint32_t n = Word(index, at + 64);
     const uint32_t sample = Word(index, at + 68);
     at += 68 + 4 * static_cast<size_t>(n);

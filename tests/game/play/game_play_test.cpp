@@ -152,9 +152,7 @@ class GamePlayTest : public ::testing::Test {
   }
 
   Image Screen() { return game_play::Capture(display_, window_); }
-  void Keep(const Image& image, const std::string& stage) {
-    game_play::SavePng(image, shots_ + "/" + stage + ".png");
-  }
+  void Keep(const Image& image, const std::string& stage) { game_play::SavePng(image, shots_ + "/" + stage + ".png"); }
 
   // The 2-D layout is authored for 1280 pixels across.
   static float Scale(const Image& s) { return static_cast<float>(s.width) / 1280.0f; }
@@ -191,8 +189,7 @@ class GamePlayTest : public ::testing::Test {
 
   void Xdotool(const std::string& arguments) { RunCommand("xdotool " + arguments + " 2>/dev/null"); }
   void MoveTo(int x, int y) {
-    Xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
-            std::to_string(y));
+    Xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " + std::to_string(y));
   }
   // Moves onto the point, lets a frame or two see the cursor there, then clicks.
   void ClickAt(int x, int y) {
@@ -290,8 +287,8 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
   // The page is known by its music row (row 4, on): 201 x 39 at (w/2 - 201s/2, 520s).
   const Picture musicOn = Load("music_on#.tga");
   ClickAt(320, 220);
-  ASSERT_TRUE(WaitFor([&](const Image& s) { return Shows(s, musicOn, 640 - 201 / 2.0f, 520, 201, 39) < 30; }, 60s,
-                      &screen));
+  ASSERT_TRUE(
+      WaitFor([&](const Image& s) { return Shows(s, musicOn, 640 - 201 / 2.0f, 520, 201, 39) < 30; }, 60s, &screen));
   Keep(screen, "04_options");
   const std::string original = Settings();
   ASSERT_NE(original.find("music=1\r\n"), std::string::npos);
@@ -376,8 +373,8 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
       60s, &screen));
   Keep(screen, "11_fullscreen");
   Key("F5");
-  EXPECT_TRUE(WaitFor([&](const Image& s) { return s.width == 640 && s.height == 499 && Counter(s) > 0; }, 60s,
-                      &screen));
+  EXPECT_TRUE(
+      WaitFor([&](const Image& s) { return s.width == 640 && s.height == 499 && Counter(s) > 0; }, 60s, &screen));
   Keep(screen, "12_window_again");
   const int score = Score(screen);
   EXPECT_GT(score, 0);
@@ -437,10 +434,12 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
   ASSERT_FALSE(shot.empty());
   ASSERT_FALSE(music.empty());
   const size_t second = game_play::kOutputRate;
-  const double shotMatch =
-      game_play::BestMatch(output, shot, 2048, static_cast<size_t>(audioAtFire), static_cast<size_t>(audioAfterFire) + second);
-  const size_t menuFrom = audioAtMenu > 3 * static_cast<long>(second) ? static_cast<size_t>(audioAtMenu) - 3 * second : 0;
-  const double musicMatch = game_play::BestMatch(output, music, 8192, menuFrom, static_cast<size_t>(audioAtMenu) + 5 * second);
+  const double shotMatch = game_play::BestMatch(output, shot, 2048, static_cast<size_t>(audioAtFire),
+                                                static_cast<size_t>(audioAfterFire) + second);
+  const size_t menuFrom =
+      audioAtMenu > 3 * static_cast<long>(second) ? static_cast<size_t>(audioAtMenu) - 3 * second : 0;
+  const double musicMatch =
+      game_play::BestMatch(output, music, 8192, menuFrom, static_cast<size_t>(audioAtMenu) + 5 * second);
   std::printf("sound: shot match %.2f, music match %.2f\n", shotMatch, musicMatch);
   EXPECT_GT(shotMatch, 0.6);
   EXPECT_GT(musicMatch, 0.6);

@@ -23,8 +23,8 @@ int ReadNumber(const Image& screen, const std::vector<Picture>& digits, float di
         double e = 1e9;
         for (int dx = -1; dx <= 1; ++dx)
           for (int dy = -1; dy <= 1; ++dy)
-            e = std::min(e, Difference(screen, static_cast<int>(std::floor(x)) + dx, static_cast<int>(std::floor(y)) + dy,
-                                       static_cast<int>(std::lround(digitWidth)),
+            e = std::min(e, Difference(screen, static_cast<int>(std::floor(x)) + dx,
+                                       static_cast<int>(std::floor(y)) + dy, static_cast<int>(std::lround(digitWidth)),
                                        static_cast<int>(std::lround(digitHeight)), digits[d]));
         if (e < cellBest) {
           cellBest = e;

@@ -1,4 +1,5 @@
-// Bullet hits on the generated models: targets, the train and the scenery, their score, effects and sounds, and what cannot be hit.
+// Bullet hits on the generated models: targets, the train and the scenery, their score, effects and sounds, and what
+// cannot be hit.
 #include <gtest/gtest.h>
 
 #include "game/machine_gun.h"

@@ -1,4 +1,5 @@
-// Billboard effects: pictures and lifetimes of the four kinds, frozen while paused, barrels, hands, depth order and missing frames.
+// Billboard effects: pictures and lifetimes of the four kinds, frozen while paused, barrels, hands, depth order and
+// missing frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +57,8 @@ struct Kind {
 
 // Adds one new effect of the kind; returns the slot it is drawn with and the list's size.
 TEST_F(Effects, EachKindShowsItsPicturesOnceAndLivesItsTicks) {
-  const Kind kinds[] = {{"explosion", 45, 5760}, {"gun flash", 23, 2944}, {"ricochet", 13, 1664}, {"target flash", 23, 2944}};
+  const Kind kinds[] = {
+      {"explosion", 45, 5760}, {"gun flash", 23, 2944}, {"ricochet", 13, 1664}, {"target flash", 23, 2944}};
   // 1/64 s is 75 ticks: every picture is seen; 1/8 s is 600: pictures are skipped but the last is never passed.
   for (float frameTime : {1.0f / 64.0f, 1.0f / 8.0f}) {
     const int ticks = static_cast<int>(frameTime * 4800.0f);
@@ -97,7 +99,8 @@ TEST_F(Effects, EachKindShowsItsPicturesOnceAndLivesItsTicks) {
       EXPECT_EQ(shown.front(), 0);
       EXPECT_LE(shown.back(), k.pictures - 1);
       EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-      for (size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i] - shown[i - 1], 1) << "one picture per frame at most";
+      for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LE(shown[i] - shown[i - 1], 1) << "one picture per frame at most";
       if (ticks <= 128) {
         EXPECT_EQ(shown.back(), k.pictures - 1) << "the last picture is shown";
       }
@@ -227,7 +230,8 @@ TEST_F(Effects, RicochetsAreDrawnFarthestFirstAndManyAreAllDrawn) {
 
 TEST_F(Effects, ComparisonsAreAStrictOrderWithTiesEqual) {
   CameraPosition = D3DXVECTOR3(0, 0, 0);
-  DepthSortRecord near{1, D3DXVECTOR3(1, 0, 0), 0}, far{0, D3DXVECTOR3(0, 5, 0), 1}, alsoFar{1, D3DXVECTOR3(0, 0, -5), 2};
+  DepthSortRecord near{1, D3DXVECTOR3(1, 0, 0), 0}, far{0, D3DXVECTOR3(0, 5, 0), 1},
+      alsoFar{1, D3DXVECTOR3(0, 0, -5), 2};
   EXPECT_EQ(CompareByCameraDistance(&far, &near), -1);
   EXPECT_EQ(CompareByCameraDistance(&near, &far), 1);
   EXPECT_EQ(CompareByCameraDistance(&far, &alsoFar), 0);

@@ -1,4 +1,5 @@
-// Projectiles: straight flight at 300.04 units/s to the gun point, the counter lowered once per projectile, game over once, expiry.
+// Projectiles: straight flight at 300.04 units/s to the gun point, the counter lowered once per projectile, game over
+// once, expiry.
 #include <gtest/gtest.h>
 
 #include "game/machine_gun.h"
@@ -23,7 +24,8 @@ class Projectiles : public LoadedScene {
   void Update(float time) {
     for (size_t i = 0; i < scene->projectiles.size();) {
       const size_t before = scene->projectiles.size();
-      scene->UpdateProjectile(device, static_cast<int32_t>(i), time, device, D3DXVECTOR3(0, 0, -50), D3DXVECTOR3(0, 1, 0));
+      scene->UpdateProjectile(device, static_cast<int32_t>(i), time, device, D3DXVECTOR3(0, 0, -50),
+                              D3DXVECTOR3(0, 1, 0));
       if (scene->projectiles.size() == before) ++i;
     }
   }

@@ -1,4 +1,5 @@
-// Drives the scene and the machine gun through whole frames as the game world does: animations, view, smoke, gun, scene.
+// Drives the scene and the machine gun through whole frames as the game world does: animations, view, smoke, gun,
+// scene.
 #pragma once
 
 #include "game/scene.h"

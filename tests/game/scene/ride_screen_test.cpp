@@ -1,4 +1,5 @@
-// Frames of the ride drawn on the real device in a window: targets, an explosion, smoke, the aircraft and the waterfall, saved as PNG.
+// Frames of the ride drawn on the real device in a window: targets, an explosion, smoke, the aircraft and the
+// waterfall, saved as PNG.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -100,8 +101,8 @@ class RideOnScreen : public ::testing::Test {
       float ambient;
       bool aboutXOnly;
       float yaw, pitch, roll;
-    } lights[3] = {{0.2f, true, 0.0f, -121.0f, 0.0f}, {0.2f, false, -360.0f, -42.0f, 1.9f},
-                   {0.3f, false, -316.0f, 58.0f, 3.5f}};
+    } lights[3] = {
+        {0.2f, true, 0.0f, -121.0f, 0.0f}, {0.2f, false, -360.0f, -42.0f, 1.9f}, {0.3f, false, -316.0f, 58.0f, 3.5f}};
     for (DWORD i = 0; i < 3; ++i) {
       D3DLIGHT8 light{};
       light.Type = D3DLIGHT_DIRECTIONAL;

@@ -1,4 +1,5 @@
-// Three minutes of the train ride on the generated data: the gun aimed at the nearest target and firing, sound on SDL's dummy driver.
+// Three minutes of the train ride on the generated data: the gun aimed at the nearest target and firing, sound on SDL's
+// dummy driver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,8 +24,8 @@ struct Figures {
   std::set<int> pointsShown;           // train points on which a target was seen
   std::map<int, int> sideShownFrames;  // side target -> frames shown
   int sideOffStretch = 0;              // frames a side target showed off its stretches before tick 30000
-  int appearances = 0;      // shooting-target appearances begun
-  int sideAppearances = 0;  // side-target appearances begun
+  int appearances = 0;                 // shooting-target appearances begun
+  int sideAppearances = 0;             // side-target appearances begun
   int throws = 0;
   int hits = 0;
   int trainRicochets = 0;
@@ -136,10 +137,11 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
   std::printf("%s", f.timeline.c_str());
   std::string points;
   for (int p : f.pointsShown) points += std::to_string(p) + " ";
-  std::printf("points shown: %s\nappearances %d (side %d), shots %d, throws %d, hits %d, ricochets: train %d, "
-              "scenery %d; side frames %d/%d; stopped at %.1f s\n",
-              points.c_str(), f.appearances, f.sideAppearances, f.shots, f.throws, f.hits, f.trainRicochets,
-              f.sceneryRicochets, f.sideShownFrames[0], f.sideShownFrames[1], f.stoppedAt);
+  std::printf(
+      "points shown: %s\nappearances %d (side %d), shots %d, throws %d, hits %d, ricochets: train %d, "
+      "scenery %d; side frames %d/%d; stopped at %.1f s\n",
+      points.c_str(), f.appearances, f.sideAppearances, f.shots, f.throws, f.hits, f.trainRicochets, f.sceneryRicochets,
+      f.sideShownFrames[0], f.sideShownFrames[1], f.stoppedAt);
 
   EXPECT_EQ(f.pointsShown.size(), 8u) << "targets on every point: " << points;
   EXPECT_GT(f.sideShownFrames[0], 0);

@@ -1,4 +1,5 @@
-// The scene without its data and on a small made-up scenery: missing models and frames, short mesh lists, three strikes in one frame.
+// The scene without its data and on a small made-up scenery: missing models and frames, short mesh lists, three strikes
+// in one frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,8 +21,10 @@ using services_test::Bytes;
 std::string Square(const std::string& frame, float y) {
   const std::string h = std::to_string(y);
   return "Frame " + frame +
-         " {\nFrameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0;; }\n"
-         "Mesh {\n4; -100.0; " + h + "; -100.0;, -100.0; " + h + "; 100.0;, 100.0; " + h + "; 100.0;, 100.0; " + h +
+         " {\nFrameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0;; "
+         "}\n"
+         "Mesh {\n4; -100.0; " +
+         h + "; -100.0;, -100.0; " + h + "; 100.0;, 100.0; " + h + "; 100.0;, 100.0; " + h +
          "; -100.0;;\n2; 3; 0, 1, 2;, 3; 0, 2, 3;;\n"
          "MeshNormals { 1; 0.0; 1.0; 0.0;; 2; 3; 0, 0, 0;, 3; 0, 0, 0;; }\n"
          "MeshMaterialList { 1; 2; 0, 0;;\n Material { 0.5; 0.5; 0.5; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n"

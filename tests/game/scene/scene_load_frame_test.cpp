@@ -1,4 +1,5 @@
-// The loaded scene's records and a new game's reset, and the scene's frame: camera position, states, sounds, aircraft and fish.
+// The loaded scene's records and a new game's reset, and the scene's frame: camera position, states, sounds, aircraft
+// and fish.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,8 +26,8 @@ TEST_F(SceneLoad, TheEightTrainPointsInTheirOrder) {
   const struct {
     D3DXVECTOR3 offset;
     const char* frame;
-  } points[] = {{{0.6f, 1.66f, -0.04f}, "two"},  {{-0.6f, 1.66f, -0.004f}, "two"}, {{0.2f, 3.114f, 1.0f}, "four"},
-                {{0.0f, 3.357f, 1.2f}, "two"},   {{0.0f, 3.357f, 1.2f}, "three"},   {{0.0f, 3.357f, -1.0f}, "three"},
+  } points[] = {{{0.6f, 1.66f, -0.04f}, "two"},     {{-0.6f, 1.66f, -0.004f}, "two"}, {{0.2f, 3.114f, 1.0f}, "four"},
+                {{0.0f, 3.357f, 1.2f}, "two"},      {{0.0f, 3.357f, 1.2f}, "three"},  {{0.0f, 3.357f, -1.0f}, "three"},
                 {{0.0f, 3.659f, -3.0f}, "parovoz"}, {{0.0f, 3.262f, 0.0f}, "one"}};
   ASSERT_EQ(scene->trainPoints.size(), 8u);
   for (size_t i = 0; i < 8; ++i) {

@@ -1,4 +1,5 @@
-// Shooting and side targets on the generated models: activation, points, throws, sounds, speed, knock-down and side stretches.
+// Shooting and side targets on the generated models: activation, points, throws, sounds, speed, knock-down and side
+// stretches.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,18 +55,26 @@ TEST_F(Targets, TheNextTargetComesOnAfterTheIntervalAndOutsideTheTunnel) {
     bool activated;
   } cases[] = {
       // 3 × 1 / (1 + x²) with x = 3 / 50 at the start of a game: 2.989 seconds.
-      {2.98f, 2.98f, 1, false}, {3.0f, 3.0f, 1, true},
+      {2.98f, 2.98f, 1, false},
+      {3.0f, 3.0f, 1, true},
       // 1 / (1 + x²) with x = 25 / 50: 2.4 seconds.
-      {25.0f, 2.35f, 1, false}, {25.0f, 2.45f, 1, true},
+      {25.0f, 2.35f, 1, false},
+      {25.0f, 2.45f, 1, true},
       // 0.7 from about 32.7 seconds on: 2.1 seconds.
-      {40.0f, 2.05f, 1, false}, {40.0f, 2.15f, 1, true}, {170.0f, 2.15f, 1, true},
+      {40.0f, 2.05f, 1, false},
+      {40.0f, 2.15f, 1, true},
+      {170.0f, 2.15f, 1, true},
       // The route positions 342 to 660 block it.
-      {5.0f, 5.0f, 341, true}, {5.0f, 5.0f, 342, false}, {5.0f, 5.0f, 500, false},
-      {5.0f, 5.0f, 660, false}, {5.0f, 5.0f, 661, true}, {5.0f, 5.0f, 1900, true},
+      {5.0f, 5.0f, 341, true},
+      {5.0f, 5.0f, 342, false},
+      {5.0f, 5.0f, 500, false},
+      {5.0f, 5.0f, 660, false},
+      {5.0f, 5.0f, 661, true},
+      {5.0f, 5.0f, 1900, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.sinceStart << " s into the game, " << c.sinceLast << " s since the last, route "
-                                    << c.route);
+    SCOPED_TRACE(testing::Message() << c.sinceStart << " s into the game, " << c.sinceLast
+                                    << " s since the last, route " << c.route);
     scene->Reset(10.0f);
     SetRoute(c.route);
     scene->lastActivationTime = 10.0f + c.sinceStart - c.sinceLast;
@@ -208,9 +217,7 @@ TEST_F(Targets, ANewAppearanceStartsWithTheAppearSound) {
 }
 
 TEST_F(Targets, AnimationSpeedGrowsWithTheApplicationTime) {
-  const struct {
-    float time, ticks;
-  } cases[] = {{0.0f, 480.0f}, {30.0f, 624.0f}, {50.0f, 720.0f}, {400.0f, 720.0f}};
+  const struct { float time, ticks; } cases[] = {{0.0f, 480.0f}, {30.0f, 624.0f}, {50.0f, 720.0f}, {400.0f, 720.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);
     scene->Reset(0.0f);
@@ -252,9 +259,9 @@ TEST_F(Targets, SideTargetsShowOnTheirStretchesOnly) {
     int side, route;
     bool shown;
   } cases[] = {
-      {0, 219, false}, {0, 220, true},  {0, 350, true},   {0, 351, false},  {0, 770, true}, {0, 900, true},
-      {0, 901, false}, {0, 1180, true}, {0, 1250, true},  {0, 1251, false}, {1, 679, false}, {1, 680, true},
-      {1, 720, true},  {1, 721, false}, {1, 1370, true},  {1, 1420, true},  {1, 1421, false}, {1, 300, false},
+      {0, 219, false}, {0, 220, true},  {0, 350, true},  {0, 351, false},  {0, 770, true},   {0, 900, true},
+      {0, 901, false}, {0, 1180, true}, {0, 1250, true}, {0, 1251, false}, {1, 679, false},  {1, 680, true},
+      {1, 720, true},  {1, 721, false}, {1, 1370, true}, {1, 1420, true},  {1, 1421, false}, {1, 300, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "side " << c.side << ", route " << c.route);
@@ -379,7 +386,8 @@ TEST_F(Targets, MissingFramesSkipTheThrowTheCopyOrTheDrawing) {
   Shooting(10.0f, 0.1f);
   leaf->name = "polySurface6";
   EXPECT_EQ(leaf->localMatrix._42, 2.0f);
-  EXPECT_EQ(D3DXMATRIX(mouth->localMatrix), D3DXMATRIX(FindFrame(scene->shootingTargets[4].model, "polySurface7")->localMatrix));
+  EXPECT_EQ(D3DXMATRIX(mouth->localMatrix),
+            D3DXMATRIX(FindFrame(scene->shootingTargets[4].model, "polySurface7")->localMatrix));
 
   // A point whose locomotive frame is missing: the target is neither placed nor drawn, but its time runs.
   const char* frame = scene->trainPoints[2].frameName;

@@ -51,14 +51,15 @@ class MenuOnScreen : public screens_test::ScratchFolderTest, public ::testing::W
     // The game's pictures, with a score table and settings of this test's own.
     std::filesystem::create_directory_symlink(std::filesystem::path(data) / "Textures", root_ / "Textures");
     // A full table, 95 down to 25.
-    const char* const names[] = {"STOKER", "ENGINEER", "FIREMAN", "GUARD", "PORTER", "DRIVER", "SIGNALMAN",
-                                 "CONDUCTOR", "BRAKEMAN", "LAMPMAN", "SHUNTER", "WHEELTAPPER", "COALMAN",
-                                 "PLATELAYER", "TICKETCLERK"};
+    const char* const names[] = {"STOKER",  "ENGINEER",    "FIREMAN",   "GUARD",      "PORTER",
+                                 "DRIVER",  "SIGNALMAN",   "CONDUCTOR", "BRAKEMAN",   "LAMPMAN",
+                                 "SHUNTER", "WHEELTAPPER", "COALMAN",   "PLATELAYER", "TICKETCLERK"};
     std::string table;
     for (int i = 0; i < 15; ++i) table += std::to_string(95 - 5 * i) + " " + names[i] + "\r\n";
     Write("score.top", table);
-    Write("korvash.ini", "[Game]\r\nResolution=0\r\nColorDepth=1\r\nFullscreen=0\r\nsound=1\r\nmusic=0\r\n"
-                         "invert_mouse=0\r\ncrosshair=1\r\n");
+    Write("korvash.ini",
+          "[Game]\r\nResolution=0\r\nColorDepth=1\r\nFullscreen=0\r\nsound=1\r\nmusic=0\r\n"
+          "invert_mouse=0\r\ncrosshair=1\r\n");
     ASSERT_TRUE(IniSetFile((root_ / "korvash.ini").c_str()));
 
     w = GetParam() == 0 ? 1280 : 640;
@@ -73,8 +74,7 @@ class MenuOnScreen : public screens_test::ScratchFolderTest, public ::testing::W
     params.Windowed = TRUE;
     params.EnableAutoDepthStencil = TRUE;
     params.AutoDepthStencilFormat = D3DFMT_D16;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &params, &device),
-              D3D_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &params, &device), D3D_OK);
 
     scene = screens_test::TestScene();
     scene->score = 0;
@@ -102,8 +102,8 @@ class MenuOnScreen : public screens_test::ScratchFolderTest, public ::testing::W
     menu->clicked = clicked;
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
-    menu->UpdateAndRender(static_cast<float>(w), static_cast<float>(h), x, y, time, {static_cast<int>(w),
-                                                                                    static_cast<int>(h)});
+    menu->UpdateAndRender(static_cast<float>(w), static_cast<float>(h), x, y, time,
+                          {static_cast<int>(w), static_cast<int>(h)});
     ASSERT_EQ(device->EndScene(), D3D_OK);
   }
   std::vector<DWORD> Pixels() { return test_support::ReadFrontBuffer(device, w, h); }
@@ -158,8 +158,7 @@ TEST_P(MenuOnScreen, MainMenuAndItsPages) {
   Frame(column, optionsY);
   const std::vector<DWORD> hovered = Shot("main-menu");
   // The highlighted picture replaces the idle one in that row only.
-  EXPECT_GT(Differences(idle, hovered, column - 170.0f * s, 77.0f * 5.4f * s, column + 170.0f * s,
-                        77.0f * 6.4f * s),
+  EXPECT_GT(Differences(idle, hovered, column - 170.0f * s, 77.0f * 5.4f * s, column + 170.0f * s, 77.0f * 6.4f * s),
             100u * s * s);
   // Above that row (below the first frame's cursor) nothing changed.
   EXPECT_EQ(Differences(idle, hovered, 0.0f, 45.0f, static_cast<float>(w), 77.0f * 5.4f * s - 2.0f), 0u);
@@ -198,8 +197,7 @@ TEST_P(MenuOnScreen, PauseGameOverAndNameEntry) {
   Frame(100.0f * s, h - 60.0f * s);  // on resume
   const std::vector<DWORD> pause = Shot("pause");
   EXPECT_EQ(At(pause, w / 2.0f, 20.0f * s), kClear & 0xFFFFFF);  // the game shows through
-  EXPECT_GT(NotClear(pause, w / 2.0f - 120.0f * s, h / 2.0f - 38.0f * s, w / 2.0f + 120.0f * s,
-                     h / 2.0f + 38.0f * s),
+  EXPECT_GT(NotClear(pause, w / 2.0f - 120.0f * s, h / 2.0f - 38.0f * s, w / 2.0f + 120.0f * s, h / 2.0f + 38.0f * s),
             500u * s * s);  // the pause picture
 
   // Main menu from the pause, start again, and the game ends with a low score.
@@ -256,9 +254,8 @@ TEST_P(MenuOnScreen, ADeviceResetLeavesEveryPictureDrawable) {
   EXPECT_EQ(Differences(before, Pixels(), 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MenuOnScreen, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("At1280x1024") : std::string("At640x499");
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuOnScreen, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& info) {
+  return info.param == 0 ? std::string("At1280x1024") : std::string("At640x499");
+});
 
 }  // namespace

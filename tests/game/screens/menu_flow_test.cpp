@@ -81,7 +81,7 @@ TEST_F(MenuFlowTest, TheColumnsBoxesIncludeTheirEdges) {
     bool hit;
   };
   const Case cases[] = {
-      {368.5f, 121.0f, true},  {878.5f, 231.0f, true},  {368.5f, 231.0f, true},   {878.5f, 121.0f, true},
+      {368.5f, 121.0f, true},  {878.5f, 231.0f, true},  {368.5f, 231.0f, true},  {878.5f, 121.0f, true},
       {368.4f, 150.0f, false}, {878.6f, 150.0f, false}, {500.0f, 120.9f, false}, {500.0f, 231.1f, false},
   };
   for (const Case& c : cases) {
@@ -149,8 +149,8 @@ TEST_F(MenuFlowTest, ExitIsHighlightedOnlyAfterAFrameFoundTheCursorOnIt) {
   Click(640.0f, exitY);
   EXPECT_EQ(menu->exitHighlighted, 1);
   EXPECT_EQ(menu->visible, 1);
-  for (BYTE MenuScreen::*page : {&MenuScreen::showTopScores, &MenuScreen::showOptions, &MenuScreen::showHelp,
-                                 &MenuScreen::showCredits})
+  for (BYTE MenuScreen::*page :
+       {&MenuScreen::showTopScores, &MenuScreen::showOptions, &MenuScreen::showHelp, &MenuScreen::showCredits})
     EXPECT_EQ(menu->*page, 0);
   EXPECT_EQ(screens_test::resetCalls, 0);
   Frame(640.0f, 77.0f * 8.8f + 30.0f);  // on credits
@@ -330,8 +330,10 @@ TEST_F(MenuFlowTest, LeavingNameEntryStoresTheTypedNameOrSomeone) {
     std::string stored;
   };
   const Case cases[] = {
-      {"back button with a name", "AB", 0, "AB"}, {"Escape with a name", "XY7", 1, "XY7"},
-      {"right button, nothing typed", "", 2, "someone"}, {"Escape, nothing typed", "", 1, "someone"},
+      {"back button with a name", "AB", 0, "AB"},
+      {"Escape with a name", "XY7", 1, "XY7"},
+      {"right button, nothing typed", "", 2, "someone"},
+      {"Escape, nothing typed", "", 1, "someone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -36,10 +36,10 @@ ScreenSprite* MenuScreen::*const kPictures[10] = {
     &MenuScreen::creditsPage};
 
 TEST_F(MenuScreenTest, ConstructedWithEveryFlagAndPointerZero) {
-  for (BYTE MenuScreen::*flag : {&MenuScreen::clicked, &MenuScreen::visible, &MenuScreen::exitHighlighted,
-                                 &MenuScreen::showTopScores, &MenuScreen::scorePending, &MenuScreen::nameEntryActive,
-                                 &MenuScreen::showOptions, &MenuScreen::showCredits, &MenuScreen::showHelp,
-                                 &MenuScreen::showGameOver, &MenuScreen::backByKey, &MenuScreen::backByRightButton})
+  for (BYTE MenuScreen::*flag :
+       {&MenuScreen::clicked, &MenuScreen::visible, &MenuScreen::exitHighlighted, &MenuScreen::showTopScores,
+        &MenuScreen::scorePending, &MenuScreen::nameEntryActive, &MenuScreen::showOptions, &MenuScreen::showCredits,
+        &MenuScreen::showHelp, &MenuScreen::showGameOver, &MenuScreen::backByKey, &MenuScreen::backByRightButton})
     EXPECT_EQ(menu->*flag, 0);
   EXPECT_EQ(menu->topScores, nullptr);
   EXPECT_EQ(menu->options, nullptr);
@@ -51,10 +51,10 @@ TEST_F(MenuScreenTest, CreationStartsOnTheMainMenuWithTheTableAndOptionsLoaded) 
   menu->clicked = 1;  // a press before creation is dropped
   EXPECT_EQ(menu->CreateDeviceResources(device), 0);
   EXPECT_EQ(menu->visible, 1);
-  for (BYTE MenuScreen::*flag : {&MenuScreen::clicked, &MenuScreen::exitHighlighted, &MenuScreen::showTopScores,
-                                 &MenuScreen::scorePending, &MenuScreen::nameEntryActive, &MenuScreen::showOptions,
-                                 &MenuScreen::showCredits, &MenuScreen::showHelp, &MenuScreen::showGameOver,
-                                 &MenuScreen::backByKey, &MenuScreen::backByRightButton})
+  for (BYTE MenuScreen::*flag :
+       {&MenuScreen::clicked, &MenuScreen::exitHighlighted, &MenuScreen::showTopScores, &MenuScreen::scorePending,
+        &MenuScreen::nameEntryActive, &MenuScreen::showOptions, &MenuScreen::showCredits, &MenuScreen::showHelp,
+        &MenuScreen::showGameOver, &MenuScreen::backByKey, &MenuScreen::backByRightButton})
     EXPECT_EQ(menu->*flag, 0);
 
   ASSERT_NE(menu->topScores, nullptr);
@@ -72,22 +72,21 @@ TEST_F(MenuScreenTest, CreationStartsOnTheMainMenuWithTheTableAndOptionsLoaded) 
     int normalWidth, highlightedWidth;
   };
   const Button buttons[8] = {
-      {"main_menu#", "main_menu", -1, -1},       {"restart_game#", "restart_game", -1, -1},
-      {"start game#", "start game", 477, 487},   {"top scores#", "top scores", 449, 459},
-      {"options#", "options", 323, 333},         {"help#", "help", 185, 195},
-      {"credits#", "credits", 315, 325},         {"exit#", "exit", 179, 189},
+      {"main_menu#", "main_menu", -1, -1},     {"restart_game#", "restart_game", -1, -1},
+      {"start game#", "start game", 477, 487}, {"top scores#", "top scores", 449, 459},
+      {"options#", "options", 323, 333},       {"help#", "help", 185, 195},
+      {"credits#", "credits", 315, 325},       {"exit#", "exit", 179, 189},
   };
   ASSERT_EQ(menu->items.size(), 8u);
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(menu->items[i].normal->resolvedPath, std::string(".\\Textures\\") + buttons[i].normal + ".dds");
-    EXPECT_EQ(menu->items[i].highlighted->resolvedPath,
-              std::string(".\\Textures\\") + buttons[i].highlighted + ".dds");
+    EXPECT_EQ(menu->items[i].highlighted->resolvedPath, std::string(".\\Textures\\") + buttons[i].highlighted + ".dds");
     if (buttons[i].normalWidth < 0) continue;
     EXPECT_EQ(menu->items[i].normalWidth, buttons[i].normalWidth);
     EXPECT_EQ(menu->items[i].highlightedWidth, buttons[i].highlightedWidth);
   }
-  const char* names[10] = {"game over", "resume_game#", "resume_game", "pause",   "menu1",
+  const char* names[10] = {"game over", "resume_game#", "resume_game", "pause",    "menu1",
                            "kursor",    "help1",        "help_h",      "credits1", "credits_h"};
   for (int i = 0; i < 10; ++i) {
     ASSERT_NE(menu->*kPictures[i], nullptr) << names[i];
@@ -133,9 +132,9 @@ TEST_F(MenuScreenTest, ResetStartsAGameThatHandsInItsScore) {
   EXPECT_EQ(menu->scorePending, 1);
   EXPECT_EQ(menu->visible, 0);
   EXPECT_FALSE(menu->topScores->editing);
-  for (BYTE MenuScreen::*flag : {&MenuScreen::showTopScores, &MenuScreen::nameEntryActive, &MenuScreen::showOptions,
-                                 &MenuScreen::clicked, &MenuScreen::showGameOver, &MenuScreen::backByKey,
-                                 &MenuScreen::backByRightButton})
+  for (BYTE MenuScreen::*flag :
+       {&MenuScreen::showTopScores, &MenuScreen::nameEntryActive, &MenuScreen::showOptions, &MenuScreen::clicked,
+        &MenuScreen::showGameOver, &MenuScreen::backByKey, &MenuScreen::backByRightButton})
     EXPECT_EQ(menu->*flag, 0);
   EXPECT_EQ(menu->showHelp, 1);
   EXPECT_EQ(menu->showCredits, 1);

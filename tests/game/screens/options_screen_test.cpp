@@ -11,10 +11,9 @@
 namespace {
 
 const char* const kKeys[7] = {"Resolution", "ColorDepth", "Fullscreen", "sound", "music", "invert_mouse", "crosshair"};
-BYTE OptionsScreen::*const kBytes[7] = {&OptionsScreen::lowResolution, &OptionsScreen::colorDepth32,
-                                        &OptionsScreen::fullscreen,    &OptionsScreen::sound,
-                                        &OptionsScreen::music,         &OptionsScreen::invertMouse,
-                                        &OptionsScreen::crosshair};
+BYTE OptionsScreen::*const kBytes[7] = {
+    &OptionsScreen::lowResolution, &OptionsScreen::colorDepth32, &OptionsScreen::fullscreen, &OptionsScreen::sound,
+    &OptionsScreen::music,         &OptionsScreen::invertMouse,  &OptionsScreen::crosshair};
 
 class OptionsScreenTest : public screens_test::ScratchFolderTest {
  protected:
@@ -53,8 +52,9 @@ TEST_F(OptionsScreenTest, LoadsEveryRowAndRaisesTheDisplayModeAndMusicRequests) 
   };
   const Case cases[] = {
       {"no Game section", "[Sound]\r\nchannel=16\r\n", {0, 0, 0, 0, 0, 0, 0}},
-      {"all on", "[Game]\r\nResolution=1\r\nColorDepth=1\r\nFullscreen=1\r\nsound=1\r\nmusic=1\r\ninvert_mouse=1\r\n"
-                 "crosshair=1\r\n",
+      {"all on",
+       "[Game]\r\nResolution=1\r\nColorDepth=1\r\nFullscreen=1\r\nsound=1\r\nmusic=1\r\ninvert_mouse=1\r\n"
+       "crosshair=1\r\n",
        {1, 1, 1, 1, 1, 1, 1}},
       {"2 and -1 count as on, other text as off",
        "[Game]\r\nResolution=2\r\nColorDepth=-1\r\nFullscreen=0\r\nsound=abc\r\nmusic=\r\ninvert_mouse=07\r\n",
@@ -105,9 +105,12 @@ TEST_F(OptionsScreenTest, RowsAndPicturesAreThoseOfTheTable) {
 }
 
 TEST_F(OptionsScreenTest, EachToggleWritesTheFileAtOnceAndRaisesItsRequest) {
-  BYTE OptionsScreen::*const requests[7] = {&OptionsScreen::displayModeChanged, &OptionsScreen::displayModeChanged,
-                                            &OptionsScreen::fullscreenChanged,  nullptr,
-                                            &OptionsScreen::musicChanged,       nullptr,
+  BYTE OptionsScreen::*const requests[7] = {&OptionsScreen::displayModeChanged,
+                                            &OptionsScreen::displayModeChanged,
+                                            &OptionsScreen::fullscreenChanged,
+                                            nullptr,
+                                            &OptionsScreen::musicChanged,
+                                            nullptr,
                                             nullptr};
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(kKeys[i]);

@@ -16,9 +16,7 @@ using world_test::WorldTest;
 
 constexpr float kTicksPerSecond = 4800.0f;
 
-float ModelTicks(AnimatedModel* model) {
-  return model && model->selectedRoot ? model->selectedRoot->time : -1.0f;
-}
+float ModelTicks(AnimatedModel* model) { return model && model->selectedRoot ? model->selectedRoot->time : -1.0f; }
 
 bool IsIdentity(const D3DXMATRIX& m) {
   D3DXMATRIX id;
@@ -180,8 +178,8 @@ TEST_F(WorldTest, RecoilMovesTheEyeUpAndDownInTheBandsOfTheBurst) {
   gun->model->finished = 0;
   struct Case {
     float ticks, sign;
-  } cases[] = {{0.0f, 1},    {500.0f, 1},  {1000.0f, 0}, {1500.0f, -1}, {2000.0f, 0},
-               {2500.0f, 1}, {3000.0f, 0}, {3500.0f, -1}, {4000.0f, 0}, {4200.0f, 0}};
+  } cases[] = {{0.0f, 1},    {500.0f, 1},  {1000.0f, 0},  {1500.0f, -1}, {2000.0f, 0},
+               {2500.0f, 1}, {3000.0f, 0}, {3500.0f, -1}, {4000.0f, 0},  {4200.0f, 0}};
   for (const Case& c : cases) {
     world->recoil = D3DXVECTOR3(0.0f, 0.0f, 0.1f);
     gun->model->time = c.ticks;

@@ -54,9 +54,9 @@ class WorldOnScreen : public ::testing::Test {
     p.Windowed = TRUE;
     p.EnableAutoDepthStencil = TRUE;
     p.AutoDepthStencilFormat = D3DFMT_D16;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, d3d8_test::TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p,
-                                 &device_),
-              D3D_OK);
+    ASSERT_EQ(
+        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, d3d8_test::TestWindow(), D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device_),
+        D3D_OK);
   }
   void TearDown() override {
     if (!previous_.empty()) {

@@ -98,7 +98,7 @@ TEST_F(WorldTest, TheGlareShowsTheSceneWhileThePushBackRunsOrOnceItIsPastFiveHun
     float glare, firstDistance, rayDistance;
     bool shows;
   } cases[] = {
-      {100.0f, 1.0f, 1.0f, true},   // pushing back: 1 / 1.3 < 1
+      {100.0f, 1.0f, 1.0f, true},    // pushing back: 1 / 1.3 < 1
       {100.0f, 13.0f, 1.0f, false},  // push-back over, glare early
       {499.0f, 13.0f, 1.0f, false},
       {501.0f, 13.0f, 1.0f, true},

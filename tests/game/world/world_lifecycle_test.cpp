@@ -19,11 +19,17 @@ std::vector<void*>* kept = new std::vector<void*>();
 void KeepFirstSet(GameWorld* world) {
   MachineGun* gun = MachineGun::Instance();
   MenuScreen& menu = world->menu;
-  for (void* p : std::initializer_list<void*>{
-           world->scene, world->scoreDisplay, world->flash, world->logo, world->creditLine, menu.topScores,
-           menu.options, menu.gameOverPicture, menu.resumeButton, menu.resumeButtonHighlighted, menu.pausePicture,
-           menu.background, menu.cursor, menu.helpTitle, menu.helpPage, menu.creditsTitle, menu.creditsPage,
-           gun->model, gun->leftBullet, gun->rightBullet, gun->crosshair.anim})
+  for (void* p : std::initializer_list<void*>{world->scene,       world->scoreDisplay,
+                                              world->flash,       world->logo,
+                                              world->creditLine,  menu.topScores,
+                                              menu.options,       menu.gameOverPicture,
+                                              menu.resumeButton,  menu.resumeButtonHighlighted,
+                                              menu.pausePicture,  menu.background,
+                                              menu.cursor,        menu.helpTitle,
+                                              menu.helpPage,      menu.creditsTitle,
+                                              menu.creditsPage,   gun->model,
+                                              gun->leftBullet,    gun->rightBullet,
+                                              gun->crosshair.anim})
     kept->push_back(p);
   for (const MenuItem& item : menu.items) {
     kept->push_back(item.normal);

@@ -27,8 +27,8 @@ TEST(RecoilChange, RisesFallsRisesFallsAndStandsStillOnTheBorders) {
   struct Case {
     float ticks, sign;
   } cases[] = {
-      {0.0f, 1}, {999.0f, 1}, {1000.0f, 0}, {1000.5f, -1}, {1999.0f, -1}, {2000.0f, 0}, {2500.0f, 1},
-      {3000.0f, 0}, {3999.0f, -1}, {4000.0f, 0}, {4320.0f, 0}, {9000.0f, 0},
+      {0.0f, 1},    {999.0f, 1},  {1000.0f, 0},  {1000.5f, -1}, {1999.0f, -1}, {2000.0f, 0},
+      {2500.0f, 1}, {3000.0f, 0}, {3999.0f, -1}, {4000.0f, 0},  {4320.0f, 0},  {9000.0f, 0},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(RecoilChange(c.ticks, elapsed), c.sign * step) << c.ticks;
 }

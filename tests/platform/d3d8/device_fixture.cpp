@@ -23,8 +23,8 @@ HWND TestWindow() {
     wc.lpfnWndProc = TestWindowProc;
     wc.lpszClassName = "D3D8Test";
     RegisterClassA(&wc);
-    return CreateWindowExA(0, "D3D8Test", "d3d8 test", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 10, 640, 480,
-                           nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "D3D8Test", "d3d8 test", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 10, 640, 480, nullptr,
+                           nullptr, nullptr, nullptr);
   }();
   return window;
 }
@@ -82,8 +82,8 @@ HRESULT DeviceTest::CreateDevice(UINT width, UINT height, bool windowed, bool de
 void DeviceTest::Draw(DWORD fvf, UINT stride, const void* vertices, UINT vertexCount, D3DPRIMITIVETYPE type,
                       UINT primitiveCount) {
   IDirect3DVertexBuffer8* buffer = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(stride * vertexCount, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0,
-                                        D3DPOOL_DEFAULT, &buffer),
+  ASSERT_EQ(device_->CreateVertexBuffer(stride * vertexCount, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT,
+                                        &buffer),
             D3D_OK);
   BYTE* data = nullptr;
   ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
@@ -101,9 +101,9 @@ void DeviceTest::DrawRect(float left, float top, float right, float bottom, DWOR
   top -= 0.5f;
   right -= 0.5f;
   bottom -= 0.5f;
-  std::vector<ScreenVertex> v = {
-      {left, bottom, z, 1, color, 0, 1}, {left, top, z, 1, color, 0, 0},    {right, bottom, z, 1, color, 1, 1},
-      {right, top, z, 1, color, 1, 0},   {right, bottom, z, 1, color, 1, 1}, {left, top, z, 1, color, 0, 0}};
+  std::vector<ScreenVertex> v = {{left, bottom, z, 1, color, 0, 1},  {left, top, z, 1, color, 0, 0},
+                                 {right, bottom, z, 1, color, 1, 1}, {right, top, z, 1, color, 1, 0},
+                                 {right, bottom, z, 1, color, 1, 1}, {left, top, z, 1, color, 0, 0}};
   if (reversed) {
     std::swap(v[1], v[2]);
     std::swap(v[4], v[5]);

@@ -35,8 +35,7 @@ class DeviceTest : public ::testing::Test {
   D3DPRESENT_PARAMETERS Params(UINT width, UINT height, bool windowed = true, bool depth = true) const;
 
   // Draws vertices from a temporary vertex buffer.
-  void Draw(DWORD fvf, UINT stride, const void* vertices, UINT vertexCount, D3DPRIMITIVETYPE type,
-            UINT primitiveCount);
+  void Draw(DWORD fvf, UINT stride, const void* vertices, UINT vertexCount, D3DPRIMITIVETYPE type, UINT primitiveCount);
   template <typename V>
   void DrawList(DWORD fvf, const std::vector<V>& vertices, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
     UINT count = static_cast<UINT>(vertices.size());
@@ -45,8 +44,7 @@ class DeviceTest : public ::testing::Test {
   }
   // A rectangle in pixels drawn the way the game's sprites are: corners at
   // -0.5, two triangles clockwise on screen (unless reversed).
-  void DrawRect(float left, float top, float right, float bottom, DWORD color, float z = 0.5f,
-                bool reversed = false);
+  void DrawRect(float left, float top, float right, float bottom, DWORD color, float z = 0.5f, bool reversed = false);
   // A texture of the given texels (rows top first), in A8R8G8B8.
   IDirect3DTexture8* MakeTexture(UINT width, UINT height, const std::vector<DWORD>& texels);
   DWORD Pixel(int x, int y) { return platform::test::ReadBackBuffer(x, y); }

@@ -16,7 +16,11 @@ TEST_F(Device, RefusesUnsupportedPresentParameters) {
       {"multisampling", [](D3DPRESENT_PARAMETERS& p) { p.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(2); }},
       {"flip swap", [](D3DPRESENT_PARAMETERS& p) { p.SwapEffect = D3DSWAPEFFECT_FLIP; }},
       {"odd format", [](D3DPRESENT_PARAMETERS& p) { p.BackBufferFormat = D3DFMT_A4R4G4B4; }},
-      {"fullscreen without size", [](D3DPRESENT_PARAMETERS& p) { p.Windowed = FALSE; p.BackBufferWidth = 0; }},
+      {"fullscreen without size",
+       [](D3DPRESENT_PARAMETERS& p) {
+         p.Windowed = FALSE;
+         p.BackBufferWidth = 0;
+       }},
       {"odd depth format", [](D3DPRESENT_PARAMETERS& p) { p.AutoDepthStencilFormat = D3DFMT_D32; }},
   };
   for (const Case& c : cases) {
@@ -140,13 +144,20 @@ TEST_F(Device, TexturesOutliveTheDeviceTheyCameFrom) {
 TEST_F(Device, DefaultsTheGameReliesOn) {
   ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
   const std::pair<D3DRENDERSTATETYPE, DWORD> renderDefaults[] = {
-      {D3DRS_ZENABLE, D3DZB_TRUE},          {D3DRS_ZWRITEENABLE, TRUE},
-      {D3DRS_ALPHABLENDENABLE, FALSE},      {D3DRS_SRCBLEND, D3DBLEND_ONE},
-      {D3DRS_DESTBLEND, D3DBLEND_ZERO},     {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
-      {D3DRS_CULLMODE, D3DCULL_CCW},        {D3DRS_LIGHTING, TRUE},
-      {D3DRS_AMBIENT, 0},                   {D3DRS_COLORVERTEX, TRUE},
-      {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
-      {D3DRS_FOGENABLE, FALSE},             {D3DRS_FOGEND, 0x3f800000},
+      {D3DRS_ZENABLE, D3DZB_TRUE},
+      {D3DRS_ZWRITEENABLE, TRUE},
+      {D3DRS_ALPHABLENDENABLE, FALSE},
+      {D3DRS_SRCBLEND, D3DBLEND_ONE},
+      {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+      {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+      {D3DRS_CULLMODE, D3DCULL_CCW},
+      {D3DRS_LIGHTING, TRUE},
+      {D3DRS_AMBIENT, 0},
+      {D3DRS_COLORVERTEX, TRUE},
+      {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+      {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
+      {D3DRS_FOGENABLE, FALSE},
+      {D3DRS_FOGEND, 0x3f800000},
   };
   for (auto [state, expected] : renderDefaults) {
     DWORD value = 0xdeadbeef;
@@ -220,8 +231,10 @@ TEST_F(Device, BufferLocksStayInside) {
 TEST_F(Device, IndexedDrawingUsesTheBaseVertex) {
   ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-  std::vector<ScreenVertex> v = {{100, 100, 0.5f, 1, 0xffff0000, 0, 0}, {0, 0, 0.5f, 1, 0xffff0000, 0, 0},
-                                 {-0.5f, 15.5f, 0.5f, 1, 0xff00ff00, 0, 0}, {-0.5f, -0.5f, 0.5f, 1, 0xff00ff00, 0, 0},
+  std::vector<ScreenVertex> v = {{100, 100, 0.5f, 1, 0xffff0000, 0, 0},
+                                 {0, 0, 0.5f, 1, 0xffff0000, 0, 0},
+                                 {-0.5f, 15.5f, 0.5f, 1, 0xff00ff00, 0, 0},
+                                 {-0.5f, -0.5f, 0.5f, 1, 0xff00ff00, 0, 0},
                                  {15.5f, 15.5f, 0.5f, 1, 0xff00ff00, 0, 0}};
   IDirect3DVertexBuffer8* vb = nullptr;
   IDirect3DIndexBuffer8* ib = nullptr;

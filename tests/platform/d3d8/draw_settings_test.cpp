@@ -129,15 +129,21 @@ TEST(DrawSettingFile, LivesInTheUsersCacheFolder) {
       {nullptr, "/h/", "/h/.cache/korvash/draw-settings"},
   };
   for (const Case& c : cases) {
-    if (c.cache) setenv("XDG_CACHE_HOME", c.cache, 1);
-    else unsetenv("XDG_CACHE_HOME");
+    if (c.cache)
+      setenv("XDG_CACHE_HOME", c.cache, 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
     setenv("HOME", c.home, 1);
     EXPECT_EQ(DrawSettingLog::DefaultPath(), c.expected) << (c.cache ? c.cache : "unset");
   }
-  if (oldCache) setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
-  else unsetenv("XDG_CACHE_HOME");
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
-  else unsetenv("HOME");
+  if (oldCache)
+    setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 class DrawSettings : public DeviceTest {
@@ -234,16 +240,17 @@ TEST_F(DrawSettings, BuildingEarlyLeavesTheDeviceAndItsPictureAsTheyWere) {
     D3DFORMAT format;
     UINT width, height, levels;
   };
-  const Texture textures[] = {{D3DFMT_A8R8G8B8, 4, 4, 0}, {D3DFMT_R5G6B5, 6, 6, 1}, {D3DFMT_DXT1, 8, 8, 0},
-                              {D3DFMT_A4R4G4B4, 2, 2, 1}};
+  const Texture textures[] = {
+      {D3DFMT_A8R8G8B8, 4, 4, 0}, {D3DFMT_R5G6B5, 6, 6, 1}, {D3DFMT_DXT1, 8, 8, 0}, {D3DFMT_A4R4G4B4, 2, 2, 1}};
   const DWORD normalFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
   for (const Texture& t : textures) {
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(device_->CreateTexture(t.width, t.height, t.levels, 0, t.format, D3DPOOL_MANAGED, &texture)))
-      continue;
+    if (FAILED(device_->CreateTexture(t.width, t.height, t.levels, 0, t.format, D3DPOOL_MANAGED, &texture))) continue;
     device_->SetTexture(0, texture);
     DrawRect(0, 0, 1, 1, 0xffffffff);
-    struct { float x, y, z, nx, ny, nz, u, v; } world[3] = {};
+    struct {
+      float x, y, z, nx, ny, nz, u, v;
+    } world[3] = {};
     Draw(normalFvf, sizeof world[0], world, 3, D3DPT_TRIANGLELIST, 1);
     device_->SetTexture(0, nullptr);
     texture->Release();

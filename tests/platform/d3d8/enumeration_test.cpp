@@ -10,7 +10,10 @@ namespace {
 
 class Enumeration : public ::testing::Test {
  protected:
-  void SetUp() override { d3d_ = Direct3DCreate8(D3D_SDK_VERSION); ASSERT_NE(d3d_, nullptr); }
+  void SetUp() override {
+    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d_, nullptr);
+  }
   void TearDown() override { EXPECT_EQ(d3d_->Release(), 0u); }
   IDirect3D8* d3d_ = nullptr;
 };
@@ -30,9 +33,12 @@ TEST_F(Enumeration, EverySizeComesInBothFormatsAnd800x600IsThere) {
     ASSERT_EQ(d3d_->EnumAdapterModes(0, i, &mode), D3D_OK);
     EXPECT_GE(mode.Width, 640u);
     EXPECT_GE(mode.Height, 400u);
-    if (mode.Format == D3DFMT_R5G6B5) sizes16.insert({mode.Width, mode.Height});
-    else if (mode.Format == D3DFMT_X8R8G8B8) sizes32.insert({mode.Width, mode.Height});
-    else ADD_FAILURE() << "unexpected format " << mode.Format;
+    if (mode.Format == D3DFMT_R5G6B5)
+      sizes16.insert({mode.Width, mode.Height});
+    else if (mode.Format == D3DFMT_X8R8G8B8)
+      sizes32.insert({mode.Width, mode.Height});
+    else
+      ADD_FAILURE() << "unexpected format " << mode.Format;
   }
   EXPECT_EQ(sizes16, sizes32);
   EXPECT_EQ(sizes16.size() * 2, count);
@@ -61,9 +67,9 @@ TEST_F(Enumeration, HardwareOnlyWithTheListedFormats) {
                                                  {D3DFMT_D24X4S4, D3DERR_NOTAVAILABLE}};
   for (auto [format, expected] : depth) {
     SCOPED_TRACE(format);
-    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                      format),
-              expected);
+    EXPECT_EQ(
+        d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format),
+        expected);
     EXPECT_EQ(d3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, format), expected);
   }
   D3DCAPS8 caps{};

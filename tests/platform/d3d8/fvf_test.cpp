@@ -19,10 +19,8 @@ TEST(Fvf, DecodesTheFormatsInUse) {
       {0x142, 24, 0, 0, 12, 16, false},  // smoke particle
       {0x112, 32, 0, 12, 0, 24, false},  // mesh vertex
       {0x116, 36, 1, 16, 0, 28, false},  // blended, 1 weight
-      {0x118, 40, 2, 20, 0, 32, false},
-      {0x11A, 44, 3, 24, 0, 36, false},
-      {0x11C, 48, 4, 28, 0, 40, false},
-      {0x00E | D3DFVF_DIFFUSE, 36, 5, 0, 32, 0, false},
+      {0x118, 40, 2, 20, 0, 32, false}, {0x11A, 44, 3, 24, 0, 36, false},
+      {0x11C, 48, 4, 28, 0, 40, false}, {0x00E | D3DFVF_DIFFUSE, 36, 5, 0, 32, 0, false},
   };
   for (const FvfCase& c : cases) {
     SCOPED_TRACE(c.fvf);

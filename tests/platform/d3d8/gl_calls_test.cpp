@@ -17,8 +17,10 @@ class GlCalls : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
-    const ScreenVertex quad[4] = {{-0.5f, 31.5f, 0.5f, 1, 0xffffffff, 0, 1}, {-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0, 0},
-                                  {31.5f, 31.5f, 0.5f, 1, 0xffffffff, 1, 1}, {31.5f, -0.5f, 0.5f, 1, 0xffffffff, 1, 0}};
+    const ScreenVertex quad[4] = {{-0.5f, 31.5f, 0.5f, 1, 0xffffffff, 0, 1},
+                                  {-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0, 0},
+                                  {31.5f, 31.5f, 0.5f, 1, 0xffffffff, 1, 1},
+                                  {31.5f, -0.5f, 0.5f, 1, 0xffffffff, 1, 0}};
     ASSERT_EQ(device_->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer_), D3D_OK);
     BYTE* data = nullptr;
     ASSERT_EQ(buffer_->Lock(0, 0, &data, 0), D3D_OK);
@@ -120,37 +122,45 @@ TEST_F(GlCalls, SettingsChangedAndChangedBackCostNoGlCall) {
   device_->SetMaterial(&material);
   DrawQuad();
   const Case cases[] = {
-      {"blending", [](IDirect3DDevice8* d) {
+      {"blending",
+       [](IDirect3DDevice8* d) {
          d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
          d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
          d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
          d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
        }},
-      {"depth", [](IDirect3DDevice8* d) {
+      {"depth",
+       [](IDirect3DDevice8* d) {
          d->SetRenderState(D3DRS_ZENABLE, FALSE);
          d->SetRenderState(D3DRS_ZENABLE, TRUE);
        }},
-      {"culling", [](IDirect3DDevice8* d) {
+      {"culling",
+       [](IDirect3DDevice8* d) {
          d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
          d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
        }},
-      {"fog", [](IDirect3DDevice8* d) {
+      {"fog",
+       [](IDirect3DDevice8* d) {
          d->SetRenderState(D3DRS_FOGENABLE, FALSE);
          d->SetRenderState(D3DRS_FOGENABLE, TRUE);
        }},
-      {"alpha test", [](IDirect3DDevice8* d) {
+      {"alpha test",
+       [](IDirect3DDevice8* d) {
          d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
          d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
        }},
-      {"lighting", [](IDirect3DDevice8* d) {
+      {"lighting",
+       [](IDirect3DDevice8* d) {
          d->SetRenderState(D3DRS_LIGHTING, FALSE);
          d->SetRenderState(D3DRS_LIGHTING, TRUE);
        }},
-      {"stage operations", [](IDirect3DDevice8* d) {
+      {"stage operations",
+       [](IDirect3DDevice8* d) {
          d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
          d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
        }},
-      {"texture", [texture](IDirect3DDevice8* d) {
+      {"texture",
+       [texture](IDirect3DDevice8* d) {
          d->SetTexture(0, nullptr);
          d->SetTexture(0, texture);
        }},

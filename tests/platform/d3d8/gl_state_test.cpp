@@ -219,9 +219,9 @@ class GlStateCaching : public DeviceTest {
     ASSERT_EQ(device_->CreateVertexBuffer(static_cast<UINT>(vertices.size() * sizeof(ScreenVertex)), 0, kScreenFvf,
                                           D3DPOOL_MANAGED, &vb),
               D3D_OK);
-    ASSERT_EQ(device_->CreateIndexBuffer(static_cast<UINT>(indices.size() * 2), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         &ib),
-              D3D_OK);
+    ASSERT_EQ(
+        device_->CreateIndexBuffer(static_cast<UINT>(indices.size() * 2), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+        D3D_OK);
     BYTE* data = nullptr;
     vb->Lock(0, 0, &data, 0);
     std::memcpy(data, vertices.data(), vertices.size() * sizeof(ScreenVertex));
@@ -306,18 +306,21 @@ TEST_F(GlBindings, UploadsAndReadBacksBetweenDrawsLeaveTheDrawnTextureInPlace) {
     std::function<void()> between;
   };
   const Case cases[] = {
-      {"an upload", [&] {
+      {"an upload",
+       [&] {
          D3DLOCKED_RECT locked{};
          ASSERT_EQ(other->LockRect(0, &locked, nullptr, 0), D3D_OK);
          *static_cast<DWORD*>(locked.pBits) = 0xff0000ff;
          other->UnlockRect(0);
        }},
-      {"a read-back", [&] {
+      {"a read-back",
+       [&] {
          D3DLOCKED_RECT locked{};
          ASSERT_EQ(other->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
          other->UnlockRect(0);
        }},
-      {"a new texture", [&] {
+      {"a new texture",
+       [&] {
          IDirect3DTexture8* made = MakeTexture(1, 1, {0xffffff00});
          made->Release();
        }},

@@ -49,8 +49,8 @@ TEST(PresentRect, StretchesWindowedAndLetterboxesFullscreen) {
   };
   const Case cases[] = {
       {false, 32, 16, 640, 480, {0, 0, 640, 480}},
-      {true, 800, 600, 1280, 1024, {0, 32, 1280, 960}},   // bars top and bottom
-      {true, 640, 480, 1920, 1080, {240, 0, 1440, 1080}}, // bars left and right
+      {true, 800, 600, 1280, 1024, {0, 32, 1280, 960}},    // bars top and bottom
+      {true, 640, 480, 1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
       {true, 1280, 1024, 1280, 1024, {0, 0, 1280, 1024}},
   };
   for (const Case& c : cases) {
@@ -91,7 +91,9 @@ TEST_F(Presenting, FrontBufferCopiesThePicture) {
   ASSERT_EQ(device_->GetFrontBuffer(surface), D3D_OK);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  auto at = [&](int x, int y) { return reinterpret_cast<const DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x]; };
+  auto at = [&](int x, int y) {
+    return reinterpret_cast<const DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x];
+  };
   EXPECT_TRUE(ColorNear(at(2, 1), 0xffff0000));
   EXPECT_TRUE(ColorNear(at(30, 14), 0xff0000ff));
   surface->UnlockRect();

@@ -32,10 +32,18 @@ TEST(ProgramKey, SettingsWithoutEffectNameTheSameProgram) {
       {"second argument of select-first", [](FixedFunctionState& s) { s.alphaArg2 = D3DTA_TEXTURE; }},
       {"current reads as diffuse", [](FixedFunctionState& s) { s.colorArg2 = D3DTA_CURRENT; }},
       {"lights without lighting", [](FixedFunctionState& s) { s.lightCount = 3; }},
-      {"lighting without normals", [](FixedFunctionState& s) { s.lighting = true; s.lightCount = 2; }},
+      {"lighting without normals",
+       [](FixedFunctionState& s) {
+         s.lighting = true;
+         s.lightCount = 2;
+       }},
       {"colour vertex without a vertex colour", [](FixedFunctionState& s) { s.colorVertex = true; }},
       {"unknown alpha comparison", [](FixedFunctionState& s) { s.alphaFunc = 0; }},
-      {"blending on screen vertices", [](FixedFunctionState& s) { s.pretransformed = true; s.blendCount = 2; }},
+      {"blending on screen vertices",
+       [](FixedFunctionState& s) {
+         s.pretransformed = true;
+         s.blendCount = 2;
+       }},
   };
   for (const Case& c : cases) {
     FixedFunctionState base = TexturedModulate(), changed = TexturedModulate();

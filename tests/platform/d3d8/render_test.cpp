@@ -79,7 +79,7 @@ TEST_F(Render, NullTextureReadsAsWhite) {
     float x, y, z, rhw;
   };
   // Without a vertex colour the diffuse is opaque white too.
-  std::vector<Plain> white = {{7.5f, 15.5f, 0.5f, 1}, {7.5f, 7.5f, 0.5f, 1}, {15.5f, 15.5f, 0.5f, 1},
+  std::vector<Plain> white = {{7.5f, 15.5f, 0.5f, 1}, {7.5f, 7.5f, 0.5f, 1},   {15.5f, 15.5f, 0.5f, 1},
                               {15.5f, 7.5f, 0.5f, 1}, {15.5f, 15.5f, 0.5f, 1}, {7.5f, 7.5f, 0.5f, 1}};
   DrawList(D3DFVF_XYZRHW, white);
   EXPECT_TRUE(ColorNear(Pixel(4, 4), 0xff3366cc));
@@ -132,8 +132,8 @@ TEST_F(Render, LinearTableFogOnEyeDepth) {
     float depth;
     DWORD expected;
   };
-  const Case cases[] = {{5, 0xffff0000}, {10, 0xffff0000}, {20, 0xff800080}, {25, 0xff4000bf}, {30, 0xff0000ff},
-                        {60, 0xff0000ff}};
+  const Case cases[] = {{5, 0xffff0000},  {10, 0xffff0000}, {20, 0xff800080},
+                        {25, 0xff4000bf}, {30, 0xff0000ff}, {60, 0xff0000ff}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
     device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
@@ -200,7 +200,7 @@ TEST_F(Render, DirectionalLightFollowsTheFixedFunctionFormula) {
   };
   const Case cases[] = {
       {0.0f, 0.0f, 0, {1, 0.5f, 0.25f, 0}, 0xffff7f3f},
-      {1.0471976f, 0.2f, 0, {1, 1, 1, 0}, 0xffb2b2b2},          // cos 60 = 0.5, plus 0.2
+      {1.0471976f, 0.2f, 0, {1, 1, 1, 0}, 0xffb2b2b2},           // cos 60 = 0.5, plus 0.2
       {3.1415927f, 0.0f, 0x00202020, {1, 1, 1, 0}, 0xff202020},  // from behind: ambient only
   };
   for (const Case& c : cases) {
@@ -275,7 +275,7 @@ TEST_F(Render, VertexBlendingWeighsTheWorldMatrices) {
     int left;  // first covered column
   };
   // Square from -0.1 to 0.1: column 32 + 32 * (shift - 0.1).
-  const Case cases[] = {{D3DVBF_DISABLE, 0.25f, 10},  // world 0 alone: -0.6
+  const Case cases[] = {{D3DVBF_DISABLE, 0.25f, 10},   // world 0 alone: -0.6
                         {D3DVBF_1WEIGHTS, 0.25f, 19},  // 0.25 * -0.6 + 0.75 * -0.2 = -0.3
                         {D3DVBF_1WEIGHTS, 1.0f, 10}};
   for (const Case& c : cases) {
@@ -283,7 +283,8 @@ TEST_F(Render, VertexBlendingWeighsTheWorldMatrices) {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
     device_->SetRenderState(D3DRS_VERTEXBLEND, c.blend);
     std::vector<BlendVertex> quad;
-    for (const ColorVertex& v : Square(0, 0, 0.1f, 0.5f, 0xffffffff)) quad.push_back({v.x, v.y, v.z, c.weight, v.color});
+    for (const ColorVertex& v : Square(0, 0, 0.1f, 0.5f, 0xffffffff))
+      quad.push_back({v.x, v.y, v.z, c.weight, v.color});
     DrawList(D3DFVF_XYZB1 | D3DFVF_DIFFUSE, quad);
     EXPECT_NEAR(column(32), c.left, 1);
   }
@@ -302,7 +303,7 @@ TEST_F(Render, DepthRangeFromZeroToOne) {
     float clearZ, z;
     bool drawn;
   };
-  const Case cases[] = {{1.0f, 1.0f, true},  {1.0f, 0.0f, true},   {0.0f, 0.0f, true},
+  const Case cases[] = {{1.0f, 1.0f, true},  {1.0f, 0.0f, true},  {0.0f, 0.0f, true},
                         {0.0f, 1.0f, false}, {0.5f, 0.25f, true}, {0.5f, 0.75f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.clearZ << " " << c.z);
@@ -402,11 +403,12 @@ TEST_F(Render, SettingsChangedBetweenDrawsTakeEffect) {
 
   // Indexed draws, each after its index buffer was replaced by a new one
   // (which some drivers give the old one's GL name).
-  std::vector<ScreenVertex> v = {{31.5f, 29.5f, 0.5f, 1, 0xffffff00, 0, 0}, {31.5f, 37.5f, 0.5f, 1, 0xffffff00, 0, 0},
-                                 {39.5f, 37.5f, 0.5f, 1, 0xffffff00, 0, 0}, {39.5f, 29.5f, 0.5f, 1, 0xffffff00, 0, 0}};
+  std::vector<ScreenVertex> v = {{31.5f, 29.5f, 0.5f, 1, 0xffffff00, 0, 0},
+                                 {31.5f, 37.5f, 0.5f, 1, 0xffffff00, 0, 0},
+                                 {39.5f, 37.5f, 0.5f, 1, 0xffffff00, 0, 0},
+                                 {39.5f, 29.5f, 0.5f, 1, 0xffffff00, 0, 0}};
   IDirect3DVertexBuffer8* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(static_cast<UINT>(v.size() * sizeof(ScreenVertex)), 0, 0, D3DPOOL_MANAGED,
-                                        &vb),
+  ASSERT_EQ(device_->CreateVertexBuffer(static_cast<UINT>(v.size() * sizeof(ScreenVertex)), 0, 0, D3DPOOL_MANAGED, &vb),
             D3D_OK);
   BYTE* data = nullptr;
   vb->Lock(0, 0, &data, 0);

@@ -25,8 +25,8 @@ TEST_F(TextureCopy, ALaterLockSeesWhatWasWrittenInEveryFormat) {
     UINT bytesPerPixel;
     UINT padding;
   };
-  const Case cases[] = {{D3DFMT_A8R8G8B8, 4, 0}, {D3DFMT_X8R8G8B8, 4, 0}, {D3DFMT_A4R4G4B4, 2, 0},
-                        {D3DFMT_R5G6B5, 2, 0},   {D3DFMT_A1R5G5B5, 2, 0}, {D3DFMT_X1R5G5B5, 2, 0},
+  const Case cases[] = {{D3DFMT_A8R8G8B8, 4, 0},  {D3DFMT_X8R8G8B8, 4, 0}, {D3DFMT_A4R4G4B4, 2, 0},
+                        {D3DFMT_R5G6B5, 2, 0},    {D3DFMT_A1R5G5B5, 2, 0}, {D3DFMT_X1R5G5B5, 2, 0},
                         {D3DFMT_A8R8G8B8, 4, 12}, {D3DFMT_R5G6B5, 2, 6}};
   for (const Case& c : cases) {
     platform::test::SetLockPitchPadding(c.padding);

@@ -184,9 +184,13 @@ TEST_F(TextureLoading, RecognisesEachFormatByContent) {
   };
   const Case cases[] = {
       {"TGA 32", Write("a.tga", Tga(2, 2, 32, four)), D3DFMT_A8R8G8B8, four},
-      {"TGA 24", Write("b.tga", Tga(2, 2, 24, four)), D3DFMT_X8R8G8B8,
+      {"TGA 24",
+       Write("b.tga", Tga(2, 2, 24, four)),
+       D3DFMT_X8R8G8B8,
        {0xffff0000, 0xff0000ff, 0xff00ff00, 0xffffffff}},
-      {"BMP 24", Write("c.bmp", Bmp(3, 2, {1, 2, 3, 0x102030, 0x405060, 0x708090})), D3DFMT_X8R8G8B8,
+      {"BMP 24",
+       Write("c.bmp", Bmp(3, 2, {1, 2, 3, 0x102030, 0x405060, 0x708090})),
+       D3DFMT_X8R8G8B8,
        {0xff000001, 0xff000002, 0xff000003, 0xff102030, 0xff405060, 0xff708090}},
       {"PNG", png, D3DFMT_A8R8G8B8, four},
       {"DXT1", Write("d.dds", Dxt(D3DFMT_DXT1, dxt1)), D3DFMT_A8R8G8B8,
@@ -197,7 +201,9 @@ TEST_F(TextureLoading, RecognisesEachFormatByContent) {
        firstRow(0x00ff0000, 0xffff0000, 0x88ff0000, 0x00ff0000, 0x00ff0000)},
       {"DXT5", Write("g.dds", Dxt(D3DFMT_DXT5, dxt5)), D3DFMT_A8R8G8B8,
        firstRow(0xffff0000, 0x00ff0000, 0xdaff0000, 0x24ff0000, 0xffff0000)},
-      {"DDS ARGB", Write("h.dds", Argb32Dds(2, 1, 1, true, {0x12345678, 0x9abcdef0})), D3DFMT_A8R8G8B8,
+      {"DDS ARGB",
+       Write("h.dds", Argb32Dds(2, 1, 1, true, {0x12345678, 0x9abcdef0})),
+       D3DFMT_A8R8G8B8,
        {0x12345678, 0x9abcdef0}},
   };
   for (const Case& c : cases) {
@@ -225,8 +231,8 @@ TEST_F(TextureLoading, BuildsAFullMipChainAndKeepsTheFilesOwnLevels) {
   texture->Release();
 
   // A 2 x 2 file with its own second level: that level is used as stored.
-  const std::string dds = Write("n.dds", Argb32Dds(2, 2, 2, false, {0xff000000, 0xff000000, 0xff000000, 0xff000000,
-                                                                    0xff00ff00}));
+  const std::string dds =
+      Write("n.dds", Argb32Dds(2, 2, 2, false, {0xff000000, 0xff000000, 0xff000000, 0xff000000, 0xff00ff00}));
   D3DXIMAGE_INFO info{};
   ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, dds.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR,
@@ -271,20 +277,17 @@ TEST_F(TextureLoading, MipLevelsAverageTwoByTwoRoundedAndRepeatOddEdges) {
   };
   const Case cases[] = {
       // 5 x 3: the last column and row are dropped at 2 x 1; 2 x 1 repeats its only row.
-      {"5 x 3", 5, 3, 10, 61,
-       {{0xee12dc24, 0xe41cc838}, {0xe917d22e}}},
+      {"5 x 3", 5, 3, 10, 61, {{0xee12dc24, 0xe41cc838}, {0xe917d22e}}},
       // 1 x 5: the only column repeats, the fifth row is dropped.
-      {"1 x 5", 1, 5, 0, 50,
-       {{0xf30de619, 0xc13f827d}, {0xda26b44b}}},
+      {"1 x 5", 1, 5, 0, 50, {{0xf30de619, 0xc13f827d}, {0xda26b44b}}},
       // 3 x 3 to one texel: the top-left 2 x 2.
-      {"3 x 3", 3, 3, 20, 40,
-       {{0xf00fe11e}}},
+      {"3 x 3", 3, 3, 20, 40, {{0xf00fe11e}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<DWORD> level0 = picture(c.width, c.height, c.perX, c.perY);
-    const std::string path = Write(std::to_string(c.width) + "x" + std::to_string(c.height) + ".tga",
-                                   Tga(c.width, c.height, 32, level0));
+    const std::string path =
+        Write(std::to_string(c.width) + "x" + std::to_string(c.height) + ".tga", Tga(c.width, c.height, 32, level0));
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture), D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), c.levels.size() + 1);

@@ -202,11 +202,11 @@ TEST(Drivers, TheDiskDriverWritesTheMix) {
 
     // Wait (bounded) until a few callbacks have been written since Play: on
     // a busy machine the device may already have written silence before.
-    struct stat atPlay{};
+    struct stat atPlay {};
     stat(path.c_str(), &atPlay);
     const off_t wanted = atPlay.st_size + 8 * platform::audio::kCallbackFrames * 2 * sizeof(float);
     for (int i = 0; i < 1000; ++i) {
-      struct stat st{};
+      struct stat st {};
       if (stat(path.c_str(), &st) == 0 && st.st_size >= wanted) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -32,8 +32,7 @@ class DirectSoundTest : public ::testing::Test {
   // A secondary buffer released by TearDown; fails the test when refused.
   IDirectSoundBuffer* Make(int channels, int bits, int rate, DWORD bytes, DWORD flags = 0);
   // Makes a buffer holding exactly `data`.
-  IDirectSoundBuffer* MakeWith(int channels, int bits, int rate, const std::vector<uint8_t>& data,
-                               DWORD flags = 0);
+  IDirectSoundBuffer* MakeWith(int channels, int bits, int rate, const std::vector<uint8_t>& data, DWORD flags = 0);
   HRESULT TryCreate(const WAVEFORMATEX* format, DWORD bytes, DWORD flags);
 
   static DWORD PlayCursor(IDirectSoundBuffer* buffer);

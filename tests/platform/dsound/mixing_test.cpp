@@ -108,9 +108,8 @@ TEST_F(Mixing, PanAttenuatesTheOppositeChannel) {
     float right;
   };
   const float minus10dB = static_cast<float>(std::pow(10.0, -0.5));
-  const Case cases[] = {
-      {0, 1.0f, 1.0f}, {1000, minus10dB, 1.0f}, {-1000, 1.0f, minus10dB}, {-2000, 1.0f, 0.1f},
-      {10000, 0.0f, 1.0f}, {-10000, 1.0f, 0.0f}};
+  const Case cases[] = {{0, 1.0f, 1.0f},     {1000, minus10dB, 1.0f}, {-1000, 1.0f, minus10dB},
+                        {-2000, 1.0f, 0.1f}, {10000, 0.0f, 1.0f},     {-10000, 1.0f, 0.0f}};
   IDirectSoundBuffer* b =
       MakeWith(1, 16, 44100, Pcm16(std::vector<int>(64, 16384)), DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
   ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);

@@ -34,12 +34,12 @@ TEST(GdiMulDiv, RoundsHalfAwayFromZeroWithA64BitProduct) {
     int a, b, c, expected;
   };
   const Case cases[] = {
-      {50, 96, 72, 67},     // 66.67: the game's 50-point font
-      {-50, 96, 72, -67},   // sign of the product
-      {50, 96, -72, -67},   // sign of the divisor
+      {50, 96, 72, 67},    // 66.67: the game's 50-point font
+      {-50, 96, 72, -67},  // sign of the product
+      {50, 96, -72, -67},  // sign of the divisor
       {-50, -96, -72, -67},
-      {50, 48, 72, 33},     // 33.33 rounds down
-      {1, 1, 2, 1},         // exact half, away from zero
+      {50, 48, 72, 33},  // 33.33 rounds down
+      {1, 1, 2, 1},      // exact half, away from zero
       {-1, 1, 2, -1},
       {3, 1, 2, 2},
       {5, 1, -2, -3},
@@ -47,10 +47,9 @@ TEST(GdiMulDiv, RoundsHalfAwayFromZeroWithA64BitProduct) {
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // the product needs 64 bits
       {INT_MAX, 2, 1, -1},                   // the result does not fit
       {INT_MIN, -1, 1, -1},
-      {7, 9, 0, -1},                         // division by zero
+      {7, 9, 0, -1},  // division by zero
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
+  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
 }
 
 class GdiHandles : public ::testing::Test {

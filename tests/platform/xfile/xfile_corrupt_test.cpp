@@ -76,8 +76,8 @@ TEST(XFileCorrupt, TableOfBrokenTextFiles) {
        DXFILEERR_NOTEMPLATE},
       {"array size names no member", h + "template T { <11111111-2222-3333-4444-555555555555> array DWORD a[n]; }",
        DXFILEERR_PARSEERROR},
-      {"array size names a float", h + "template T { <11111111-2222-3333-4444-555555555555> FLOAT n; array DWORD a[n]; }",
-       DXFILEERR_PARSEERROR},
+      {"array size names a float",
+       h + "template T { <11111111-2222-3333-4444-555555555555> FLOAT n; array DWORD a[n]; }", DXFILEERR_PARSEERROR},
       {"count larger than the data", h + "Mesh { 5; 0.0;0.0;0.0;; 0;; }", S_OK},
       {"count smaller than the data", h + "Mesh { 1; 0.0;0.0;0.0;, 1.0;1.0;1.0;; 0;; }", DXFILEERR_PARSEERROR},
       {"huge count", h + "Mesh { 4294967295; 0.0;0.0;0.0;; 0;; }", DXFILEERR_BADARRAYSIZE},
@@ -87,7 +87,8 @@ TEST(XFileCorrupt, TableOfBrokenTextFiles) {
       {"unresolved reference", h + "Frame { { Nowhere } }", DXFILEERR_PARSEERROR},
       {"unresolved GUID reference", h + "Frame { { <12345678-1234-1234-1234-123456789ABC> } }", DXFILEERR_PARSEERROR},
       {"empty reference", h + "Frame { { } }", S_OK},
-      {"reference inside a closed template", h + "Frame A { } FrameTransformMatrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1; { A } }", S_OK},
+      {"reference inside a closed template",
+       h + "Frame A { } FrameTransformMatrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1; { A } }", S_OK},
       {"child of a closed template", h + "Vector { 1.0; 2.0; 3.0; Frame { } }", DXFILEERR_PARSEERROR},
       {"child outside the restriction", h + "MeshMaterialList { 1; 1; 0;; Frame { } }", DXFILEERR_PARSEERROR},
       {"reference outside the restriction", h + "Frame F { } AnimationSet { { F } }", DXFILEERR_PARSEERROR},
@@ -203,7 +204,12 @@ TEST(XFileCorrupt, TableOfBrokenCompressedFiles) {
       {"stated size over 64 MiB", hugeTotal},
       {"missing CK signature", with(firstBlock + 4, 'X')},
       {"block size over 32 KiB", with(firstBlock + 1, 0x90)},
-      {"zero block size", [&] { Bytes b = with(firstBlock, 0); b[firstBlock + 1] = 0; return b; }()},
+      {"zero block size",
+       [&] {
+         Bytes b = with(firstBlock, 0);
+         b[firstBlock + 1] = 0;
+         return b;
+       }()},
       {"compressed size past the end", with(firstBlock + 3, 0xFF)},
       {"corrupt deflate data", with(firstBlock + 6, 0xFF)},
       {"truncated block header", extraBlockHeader},

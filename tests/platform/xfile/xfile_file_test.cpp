@@ -59,8 +59,9 @@ TEST_F(XFileFile, OpensAFileThroughThePathMapping) {
 }
 
 TEST_F(XFileFile, RegisteringTheStandardTemplatesAgainIsAccepted) {
-  EXPECT_EQ(file_->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates), platform::kStandardXTemplatesSize),
-            DXFILE_OK);
+  EXPECT_EQ(
+      file_->RegisterTemplates(const_cast<char*>(platform::kStandardXTemplates), platform::kStandardXTemplatesSize),
+      DXFILE_OK);
   // The same templates in the binary encoding, too.
   const Bytes binary = TextToBinary(FromString(platform::kStandardXTemplates), false);
   EXPECT_EQ(file_->RegisterTemplates(const_cast<uint8_t*>(binary.data()), DWORD(binary.size())), DXFILE_OK);
@@ -70,7 +71,8 @@ TEST_F(XFileFile, RegisteringTheStandardTemplatesAgainIsAccepted) {
 }
 
 TEST_F(XFileFile, RegisteredTemplatesServeLaterFilesButAFilesOwnDoNot) {
-  const std::string declares = "xof 0303txt 0032\ntemplate Extra { <01010101-0202-0303-0404-050505050505> DWORD a; }\nExtra { 5; }\n";
+  const std::string declares =
+      "xof 0303txt 0032\ntemplate Extra { <01010101-0202-0303-0404-050505050505> DWORD a; }\nExtra { 5; }\n";
   const std::string uses = "xof 0303txt 0032\nExtra { 5; }\n";
   IDirectXFileEnumObject* e = nullptr;
   ASSERT_EQ(Open(Write("declares.x", FromString(declares)), &e), DXFILE_OK);

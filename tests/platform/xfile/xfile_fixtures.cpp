@@ -154,9 +154,8 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
   w.Put(header.data(), 16);
   platform::xfile::TextLexer lexer(text.data() + 16, text.size() - 16);
   static const std::pair<const char*, uint16_t> kWords[] = {
-      {"template", 31}, {"WORD", 40},  {"DWORD", 41},  {"FLOAT", 42}, {"DOUBLE", 43}, {"CHAR", 44},
-      {"UCHAR", 45},    {"SWORD", 46}, {"SDWORD", 47}, {"LPSTR", 49}, {"STRING", 49}, {"CSTRING", 51},
-      {"array", 52}};
+      {"template", 31}, {"WORD", 40},   {"DWORD", 41}, {"FLOAT", 42},  {"DOUBLE", 43},  {"CHAR", 44}, {"UCHAR", 45},
+      {"SWORD", 46},    {"SDWORD", 47}, {"LPSTR", 49}, {"STRING", 49}, {"CSTRING", 51}, {"array", 52}};
   int depth = 0;
   bool afterString = false, inTemplate = false;
   for (;;) {
@@ -174,8 +173,10 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
         w.Flush();
         if (depth == 0 && lastObjectOffset && word == 0) *lastObjectOffset = w.out.size();
         if (word == 31) inTemplate = true;
-        if (word) w.Token(word);
-        else w.Text(1, t.text);
+        if (word)
+          w.Token(word);
+        else
+          w.Text(1, t.text);
         break;
       }
       case TokenKind::String:
@@ -202,15 +203,28 @@ Bytes TextToBinary(const Bytes& text, bool doubles, size_t* lastObjectOffset) {
           afterString = false;
         }
         break;
-      case TokenKind::OBrace: w.Flush(); w.Token(10); ++depth; break;
+      case TokenKind::OBrace:
+        w.Flush();
+        w.Token(10);
+        ++depth;
+        break;
       case TokenKind::CBrace:
         w.Flush();
         w.Token(11);
         if (--depth == 0) inTemplate = false;
         break;
-      case TokenKind::OBracket: w.Flush(); w.Token(14); break;
-      case TokenKind::CBracket: w.Flush(); w.Token(15); break;
-      case TokenKind::Dot: w.Flush(); w.Token(18); break;
+      case TokenKind::OBracket:
+        w.Flush();
+        w.Token(14);
+        break;
+      case TokenKind::CBracket:
+        w.Flush();
+        w.Token(15);
+        break;
+      case TokenKind::Dot:
+        w.Flush();
+        w.Token(18);
+        break;
       default: throw std::runtime_error("fixture token not encodable");
     }
   }

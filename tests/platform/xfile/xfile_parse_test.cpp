@@ -71,10 +71,11 @@ Bytes Scene() { return FromString(kSceneText); }
 TEST(XFileParse, StandardTemplatesParse) {
   Ref<IDirectXFileEnumObject> e;
   // Every standard template is usable by name.
-  const char* text = "xof 0302txt 0064\nVector { 1.0; 2.0; 3.0; }\nColorRGB { 0.0; 0.5; 1.0; }\n"
-                     "XSkinMeshHeader { 2; 4; 3; }\nVertexDuplicationIndices { 2; 1; 0, 0; }\n"
-                     "SkinWeights { \"Bone\"; 1; 0; 1.0; 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
-                     "MeshVertexColors { 1; 0; 1.0; 0.0; 0.0; 1.0;;; }\n";
+  const char* text =
+      "xof 0302txt 0064\nVector { 1.0; 2.0; 3.0; }\nColorRGB { 0.0; 0.5; 1.0; }\n"
+      "XSkinMeshHeader { 2; 4; 3; }\nVertexDuplicationIndices { 2; 1; 0, 0; }\n"
+      "SkinWeights { \"Bone\"; 1; 0; 1.0; 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
+      "MeshVertexColors { 1; 0; 1.0; 0.0; 0.0; 1.0;;; }\n";
   ASSERT_EQ(Parse(FromString(text), &e), S_OK);
   Ref<IDirectXFileData> v, c, h, d, w, mvc;
   ASSERT_EQ(e->GetNextDataObject(&v), DXFILE_OK);
@@ -261,12 +262,9 @@ TEST(XFileParse, EveryEncodingGivesTheSameObjects) {
     const char* name;
     Bytes bytes;
   } cases[] = {
-      {"binary 32", bin32},
-      {"binary 64", bin64},
-      {"tzip", Compress(text)},
-      {"tzip, small blocks", Compress(text, 100)},
-      {"bzip", Compress(bin32)},
-      {"bzip 64, small blocks", Compress(bin64, 64)},
+      {"binary 32", bin32},      {"binary 64", bin64},
+      {"tzip", Compress(text)},  {"tzip, small blocks", Compress(text, 100)},
+      {"bzip", Compress(bin32)}, {"bzip 64, small blocks", Compress(bin64, 64)},
   };
   for (const auto& c : cases) {
     Ref<IDirectXFileEnumObject> e;
@@ -452,11 +450,21 @@ TEST(XFileParse, FourThousandNinetySixFramesAreAccepted) {
 TEST(XFileParse, BinaryStringTerminatorMayBeFourBytes) {
   // TextureFilename { "a.tga" } with its terminator written as a 32-bit value.
   Bytes b = FromString("xof 0303bin 0032");
-  auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-  auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
-  put16(1); put32(15); for (char c : std::string("TextureFilename")) b.push_back(uint8_t(c));
+  auto put16 = [&](uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(uint16_t(v));
+    put16(uint16_t(v >> 16));
+  };
+  put16(1);
+  put32(15);
+  for (char c : std::string("TextureFilename")) b.push_back(uint8_t(c));
   put16(10);
-  put16(2); put32(5); for (char c : std::string("a.tga")) b.push_back(uint8_t(c));
+  put16(2);
+  put32(5);
+  for (char c : std::string("a.tga")) b.push_back(uint8_t(c));
   put32(20);
   put16(11);
   Ref<IDirectXFileEnumObject> e;

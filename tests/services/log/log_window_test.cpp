@@ -46,8 +46,8 @@ std::vector<unsigned char> GrabScreen(int& width, int& height) {
   XGetWindowAttributes(display, root, &attributes);
   width = attributes.width;
   height = attributes.height;
-  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image) {
     rgb.resize(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
@@ -138,8 +138,10 @@ TEST_F(LogWindowTest, ListWindowAlongTheBottomShowsTheLinesWritten) {
       Uint32 pixel;
       std::memcpy(&pixel, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
       SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-      if (r + g + b < 200) ++dark;
-      else if (r + g + b > 700) ++light;
+      if (r + g + b < 200)
+        ++dark;
+      else if (r + g + b > 700)
+        ++light;
     }
   SDL_UnlockSurface(surface);
   EXPECT_GT(dark, 300) << "text drawn";

@@ -1,4 +1,5 @@
-// ANSI text: MultiByteToWideChar's rules, ConvertAnsiToUtf8 within its destination, single characters, packed bytes, localized buffers.
+// ANSI text: MultiByteToWideChar's rules, ConvertAnsiToUtf8 within its destination, single characters, packed bytes,
+// localized buffers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -29,9 +29,7 @@ class DirectorySearchTest : public ::testing::Test {
     scratch_->Enter();
     root_ = scratch_->path();
   }
-  void TearDown() override {
-    scratch_.reset();
-  }
+  void TearDown() override { scratch_.reset(); }
   void Touch(const std::string& relative, const std::string& content = "") {
     std::filesystem::create_directories((root_ / relative).parent_path());
     std::ofstream(root_ / relative, std::ios::binary) << content;
@@ -57,8 +55,7 @@ TEST_F(DirectorySearchTest, StarDotTgaFindsEveryTgaWhateverItsCase) {
     Touch(std::string("Textures/") + name, "12345");
   std::filesystem::create_directory(root_ / "Textures" / "Maps.tga");
   // The folder is named in another case too, with a backslash.
-  EXPECT_EQ(FindAll("textures\\*.tga"),
-            (std::vector<std::string>{"grass.tga", "Maps.tga", "rock.Tga", "Sky.TGA"}));
+  EXPECT_EQ(FindAll("textures\\*.tga"), (std::vector<std::string>{"grass.tga", "Maps.tga", "rock.Tga", "Sky.TGA"}));
   EXPECT_EQ(FindAll("TEXTURES/*.TGA"), FindAll("Textures/*.tga"));
 
   FileFindRecord record{};
@@ -98,13 +95,26 @@ TEST(FilePattern, WindowsWildcardRules) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.tga", "sky.TGA", true},      {"*.tga", "x.tgax", false},       {"*.tga", ".tga", true},
-      {"*.*", "README", true},         {"*", ".hidden", true},           {"*.", "README", true},
-      {"*.", "a.b", false},            {"a?c", "abc", true},             {"a?c", "ac", false},
-      {"a?c", "abbc", false},          {"file??.txt", "file1.txt", true}, {"file??.txt", "file123.txt", false},
-      {"file?", "file", true},         {"??", "a", true},                {"?", "ab", false},
-      {"a*b*c", "AxxBxxC", true},      {"a*b*c", "axxbxx", false},       {"*sky*", "bigSkyline.dds", true},
-      {"data.bin", "DATA.BIN", true},  {"data.bin", "data.bi", false},
+      {"*.tga", "sky.TGA", true},
+      {"*.tga", "x.tgax", false},
+      {"*.tga", ".tga", true},
+      {"*.*", "README", true},
+      {"*", ".hidden", true},
+      {"*.", "README", true},
+      {"*.", "a.b", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"a?c", "abbc", false},
+      {"file??.txt", "file1.txt", true},
+      {"file??.txt", "file123.txt", false},
+      {"file?", "file", true},
+      {"??", "a", true},
+      {"?", "ab", false},
+      {"a*b*c", "AxxBxxC", true},
+      {"a*b*c", "axxbxx", false},
+      {"*sky*", "bigSkyline.dds", true},
+      {"data.bin", "DATA.BIN", true},
+      {"data.bin", "data.bi", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(platform::MatchesFilePattern(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
@@ -117,8 +127,11 @@ TEST_F(DirectorySearchTest, UnicodeNamesAreFoundAndCreated) {
   EXPECT_FALSE(CreateDirectoryUtf8("Missing/Child"));
   EXPECT_TRUE(CreateDirectoryUtf8("caf\xC3\xA9\\Sub"));
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "Caf\xC3\xA9" / "Sub"));
-  Touch("Caf\xC3\xA9/\xC3\xBC" "ber.tga");
-  EXPECT_EQ(FindAll("caf\xC3\xA9/*.tga"), (std::vector<std::string>{"\xC3\xBC" "ber.tga"}));
+  Touch(
+      "Caf\xC3\xA9/\xC3\xBC"
+      "ber.tga");
+  EXPECT_EQ(FindAll("caf\xC3\xA9/*.tga"), (std::vector<std::string>{"\xC3\xBC"
+                                                                    "ber.tga"}));
 }
 
 TEST_F(DirectorySearchTest, FileTimesOfAnOpenFile) {

@@ -70,8 +70,10 @@ TEST_F(YWindowCreateTest, CreatesItsOwnClassAndShowsThePopup) {
   MSG msg{};
   bool quit = false;
   for (int i = 0; i < 100 && !quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-    if (msg.message == WM_QUIT) quit = true;
-    else DispatchMessageA(&msg);
+    if (msg.message == WM_QUIT)
+      quit = true;
+    else
+      DispatchMessageA(&msg);
   }
   EXPECT_TRUE(quit);
   EXPECT_EQ(msg.wParam, 0u);

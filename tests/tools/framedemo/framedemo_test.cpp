@@ -242,8 +242,7 @@ TEST_F(FrameDemoTest, OpensCentredDrawsResizesTogglesFullscreenAndQuitsWithAltX)
   Key(window, "F5");
   ASSERT_TRUE(demo.WaitForLine("windowed")) << demo.Output();
   EXPECT_TRUE(WaitForSize(window, 800, 600));
-  EXPECT_NE(Tail(demo.Output(), 3).find("RestoreDeviceResources 800x600 windowed"), std::string::npos)
-      << demo.Output();
+  EXPECT_NE(Tail(demo.Output(), 3).find("RestoreDeviceResources 800x600 windowed"), std::string::npos) << demo.Output();
 
   // Alt+X closes through the framework's teardown, in its order.
   Key(window, "alt+x");

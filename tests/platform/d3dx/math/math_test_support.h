@@ -26,8 +26,7 @@ inline void ExpectVec3(const D3DXVECTOR3& got, const Vec3d& want, double tol = k
   ExpectVec3(got, want.x, want.y, want.z, tol);
 }
 
-inline void ExpectQuat(const D3DXQUATERNION& got, double x, double y, double z, double w,
-                       double tol = kTolerance) {
+inline void ExpectQuat(const D3DXQUATERNION& got, double x, double y, double z, double w, double tol = kTolerance) {
   EXPECT_NEAR(got.x, x, tol);
   EXPECT_NEAR(got.y, y, tol);
   EXPECT_NEAR(got.z, z, tol);
@@ -41,14 +40,12 @@ inline void ExpectQuat(const D3DXQUATERNION& got, const D3DXQUATERNION& want, do
 // Row by row, 16 values.
 inline void ExpectMatrix(const D3DXMATRIX& got, const double (&want)[16], double tol = kTolerance) {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      EXPECT_NEAR(got.m[r][c], want[r * 4 + c], tol) << "element _" << r + 1 << c + 1;
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], want[r * 4 + c], tol) << "element _" << r + 1 << c + 1;
 }
 
 inline void ExpectMatrix(const D3DXMATRIX& got, const D3DXMATRIX& want, double tol = kTolerance) {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      EXPECT_NEAR(got.m[r][c], want.m[r][c], tol) << "element _" << r + 1 << c + 1;
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], want.m[r][c], tol) << "element _" << r + 1 << c + 1;
 }
 
 // Rotation of v by angle radians about the unit axis k, by Rodrigues' formula:

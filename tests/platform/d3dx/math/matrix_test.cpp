@@ -49,8 +49,8 @@ TEST(Matrix, RotationsAtGeneralAnglesMatchRodrigues) {
     RotationFn fn;
     Vec3d axis;
   };
-  const Case axes[] = {{D3DXMatrixRotationX, {1, 0, 0}}, {D3DXMatrixRotationY, {0, 1, 0}},
-                       {D3DXMatrixRotationZ, {0, 0, 1}}};
+  const Case axes[] = {
+      {D3DXMatrixRotationX, {1, 0, 0}}, {D3DXMatrixRotationY, {0, 1, 0}}, {D3DXMatrixRotationZ, {0, 0, 1}}};
   const double angles[] = {0.3, -1.2, 2.5, 7.0};
   const Vec3d v{0.3, -0.7, 1.1};
   for (const Case& c : axes) {
@@ -78,8 +78,7 @@ TEST(Matrix, YawPitchRollAppliesRollThenPitchThenYaw) {
   const double triples[][3] = {{0.4, -0.9, 1.3}, {-2.0, 0.7, 0.2}, {3.0, 1.5, -2.6}};
   const Vec3d vectors[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, -1.5, 2}};
   for (const auto& t : triples) {
-    D3DXMatrixRotationYawPitchRoll(&m, static_cast<float>(t[0]), static_cast<float>(t[1]),
-                                   static_cast<float>(t[2]));
+    D3DXMatrixRotationYawPitchRoll(&m, static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2]));
     for (const Vec3d& v : vectors) {
       SCOPED_TRACE(testing::Message() << t[0] << " " << t[1] << " " << t[2]);
       const Vec3d want = Rotate(Rotate(Rotate(v, {0, 0, 1}, t[2]), {1, 0, 0}, t[1]), {0, 1, 0}, t[0]);
@@ -132,18 +131,9 @@ TEST(Matrix, MultiplyAppliesFirstOperandFirst) {
   ExpectVec3(*D3DXVec3TransformCoord(&out, &p, &rt), 1, 3, 3);
 }
 
-const D3DXMATRIX kA(2, 1, 0, 0.5f,
-                    0, 3, 1, 0,
-                    1, 0, 4, -1,
-                    0.5f, 2, 1, 1);
-const D3DXMATRIX kB(1, 0, 2, 0,
-                    0, 1, 0, 3,
-                    1, 1, 0, 0,
-                    2, 0, 1, 1);
-const double kAB[16] = {3, 1, 4.5, 3.5,
-                        1, 4, 0, 9,
-                        3, 4, 1, -1,
-                        3.5, 3, 2, 7};
+const D3DXMATRIX kA(2, 1, 0, 0.5f, 0, 3, 1, 0, 1, 0, 4, -1, 0.5f, 2, 1, 1);
+const D3DXMATRIX kB(1, 0, 2, 0, 0, 1, 0, 3, 1, 1, 0, 0, 2, 0, 1, 1);
+const double kAB[16] = {3, 1, 4.5, 3.5, 1, 4, 0, 9, 3, 4, 1, -1, 3.5, 3, 2, 7};
 
 TEST(Matrix, MultiplyGeneralAndAliased) {
   D3DXMATRIX out;
@@ -164,19 +154,14 @@ TEST(Matrix, MultiplyGeneralAndAliased) {
   // Squaring in place reads every element before writing any.
   D3DXMATRIX sq = kB;
   D3DXMatrixMultiply(&sq, &sq, &sq);
-  const double kBB[16] = {3, 2, 2, 0,
-                          6, 1, 3, 6,
-                          1, 1, 2, 3,
-                          5, 1, 5, 1};
+  const double kBB[16] = {3, 2, 2, 0, 6, 1, 3, 6, 1, 1, 2, 3, 5, 1, 5, 1};
   ExpectMatrix(sq, kBB);
 }
 
 TEST(Matrix, InverseOfGeneralMatrix) {
   // Worked out with exact fractions: det = 25.
-  const double want[16] = {0.52, -0.04, 0.06, -0.2,
-                           0.06, 0.38, -0.07, -0.1,
-                           -0.18, -0.14, 0.21, 0.3,
-                           -0.2, -0.6, -0.1, 1.0};
+  const double want[16] = {0.52,  -0.04, 0.06, -0.2, 0.06, 0.38, -0.07, -0.1,
+                           -0.18, -0.14, 0.21, 0.3,  -0.2, -0.6, -0.1,  1.0};
   D3DXMATRIX inv;
   float det = 0;
   EXPECT_EQ(D3DXMatrixInverse(&inv, &det, &kA), &inv);
@@ -203,8 +188,8 @@ TEST(Matrix, InverseOfRigidTransformUndoesIt) {
 
 TEST(Matrix, InverseOfSingularMatrixFailsAndLeavesOutputAlone) {
   const D3DXMATRIX singular[] = {
-      D3DXMATRIX(1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 5, 0, 2, 1),   // row 2 = 2 x row 1
-      D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 4, 5, 6, 1),   // zero scale on z
+      D3DXMATRIX(1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 5, 0, 2, 1),  // row 2 = 2 x row 1
+      D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 4, 5, 6, 1),  // zero scale on z
       D3DXMATRIX(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
       D3DXMATRIX(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
   };
@@ -236,18 +221,13 @@ TEST(Matrix, LookAtLH) {
   const D3DXVECTOR3 eye(1, 2, 3), at(4, 6, 3), up(0, 1, 0);
   D3DXMATRIX m;
   EXPECT_EQ(D3DXMatrixLookAtLH(&m, &eye, &at, &up), &m);
-  ExpectMatrix(m, {0, -0.8, 0.6, 0,
-                   0, 0.6, 0.8, 0,
-                   -1, 0, 0, 0,
-                   3, -0.4, -2.2, 1});
+  ExpectMatrix(m, {0, -0.8, 0.6, 0, 0, 0.6, 0.8, 0, -1, 0, 0, 0, 3, -0.4, -2.2, 1});
 
   // An up vector that is neither unit nor perpendicular to the view.
   const D3DXVECTOR3 slanted(0, 1, 1);
   D3DXMatrixLookAtLH(&m, &eye, &at, &slanted);
-  ExpectMatrix(m, {-0.6859943405700355, -0.4115966043420213, 0.6, 0,
-                   0.5144957554275266, 0.30869745325651593, 0.8, 0,
-                   -0.5144957554275266, 0.8574929257125443, 0.0, 0,
-                   1.2004900959975622, -2.7782770793086433, -2.2, 1});
+  ExpectMatrix(m, {-0.6859943405700355, -0.4115966043420213, 0.6, 0, 0.5144957554275266, 0.30869745325651593, 0.8, 0,
+                   -0.5144957554275266, 0.8574929257125443, 0.0, 0, 1.2004900959975622, -2.7782770793086433, -2.2, 1});
   // The eye goes to the origin and the look point onto +z at its distance.
   D3DXVECTOR3 out;
   ExpectVec3(*D3DXVec3TransformCoord(&out, &eye, &m), 0, 0, 0);
@@ -257,10 +237,7 @@ TEST(Matrix, LookAtLH) {
 TEST(Matrix, PerspectiveFovLH) {
   D3DXMATRIX m;
   EXPECT_EQ(D3DXMatrixPerspectiveFovLH(&m, static_cast<float>(kHalfPi), 2, 1, 11), &m);
-  ExpectMatrix(m, {0.5, 0, 0, 0,
-                   0, 1, 0, 0,
-                   0, 0, 1.1, 1,
-                   0, 0, -1.1, 0});
+  ExpectMatrix(m, {0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.1, 1, 0, 0, -1.1, 0});
   // The near plane maps to depth 0, the far plane to 1, the frustum edge to x = 1.
   const D3DXVECTOR3 nearPoint(0, 0, 1), farPoint(0, 0, 11), edge(8, 0, 4);
   D3DXVECTOR3 out;
@@ -270,10 +247,8 @@ TEST(Matrix, PerspectiveFovLH) {
 
   // The game's projection: pi / 7, 4:3, 0.6 to 5000.
   D3DXMatrixPerspectiveFovLH(&m, static_cast<float>(kPi / 7), 4.0f / 3.0f, 0.6f, 5000.0f);
-  ExpectMatrix(m, {3.2859647006511175, 0, 0, 0,
-                   0, 4.381286267534823, 0, 0,
-                   0, 0, 1.0001200144017284, 1,
-                   0, 0, -0.6000720086410369, 0});
+  ExpectMatrix(m, {3.2859647006511175, 0, 0, 0, 0, 4.381286267534823, 0, 0, 0, 0, 1.0001200144017284, 1, 0, 0,
+                   -0.6000720086410369, 0});
 }
 
 TEST(Matrix, TypeOperatorsAndConstruction) {

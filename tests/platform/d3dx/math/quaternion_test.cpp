@@ -81,7 +81,7 @@ TEST(Quaternion, MatrixRotatesLikeAxisAngle) {
     double angle;
   };
   const Case cases[] = {
-      {{1, 0, 0}, kHalfPi}, {{0, 1, 0}, kHalfPi}, {{0, 0, 1}, kHalfPi},
+      {{1, 0, 0}, kHalfPi}, {{0, 1, 0}, kHalfPi},    {{0, 0, 1}, kHalfPi},
       {{1, 2, -2}, 0.7},    {{-0.3, 0.1, 0.9}, 2.9}, {{0, 1, 1}, -1.3},
   };
   const Vec3d vectors[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.4, -1.1, 0.6}};
@@ -184,7 +184,7 @@ TEST(Quaternion, LnAndExpTable) {
     Vec3d axis;  // unit
     double t;
   };
-  const Case cases[] = {{{1, 0, 0}, 0.0},  {{0, 0, 1}, 1e-4}, {{0, 1, 0}, 0.3},
+  const Case cases[] = {{{1, 0, 0}, 0.0},     {{0, 0, 1}, 1e-4},     {{0, 1, 0}, 0.3},
                         {{0.6, 0, 0.8}, 1.5}, {{0, -0.8, 0.6}, 2.8}, {{0.48, 0.6, 0.64}, 3.1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
@@ -267,8 +267,7 @@ const Qd kKeys[4] = {AxisAngle({1, 0, 0}, 0.3), AxisAngle({0, 1, 0.2}, 0.8), Axi
                      AxisAngle({0.1, 0, 1}, 2.0)};
 
 TEST(Quaternion, SquadSetupAgainstReference) {
-  const D3DXQUATERNION q0 = ToFloat(kKeys[0]), q1 = ToFloat(kKeys[1]), q2 = ToFloat(kKeys[2]),
-                       q3 = ToFloat(kKeys[3]);
+  const D3DXQUATERNION q0 = ToFloat(kKeys[0]), q1 = ToFloat(kKeys[1]), q2 = ToFloat(kKeys[2]), q3 = ToFloat(kKeys[3]);
   D3DXQUATERNION a, b, c;
   D3DXQuaternionSquadSetup(&a, &b, &c, &q0, &q1, &q2, &q3);
   const RefSetup ref = RefSquadSetup(kKeys[0], kKeys[1], kKeys[2], kKeys[3]);
@@ -302,8 +301,7 @@ TEST(Quaternion, SquadSetupFlipsSignsTowardsTheShortestPath) {
 }
 
 TEST(Quaternion, SquadSetupWithOutputsAliasingInputs) {
-  D3DXQUATERNION q0 = ToFloat(kKeys[0]), q1 = ToFloat(kKeys[1]), q2 = ToFloat(Neg(kKeys[2])),
-                 q3 = ToFloat(kKeys[3]);
+  D3DXQUATERNION q0 = ToFloat(kKeys[0]), q1 = ToFloat(kKeys[1]), q2 = ToFloat(Neg(kKeys[2])), q3 = ToFloat(kKeys[3]);
   D3DXQuaternionSquadSetup(&q1, &q2, &q0, &q0, &q1, &q2, &q3);
   const RefSetup ref = RefSquadSetup(kKeys[0], kKeys[1], kKeys[2], kKeys[3]);
   ExpectQuat(q1, ref.a);
@@ -312,8 +310,7 @@ TEST(Quaternion, SquadSetupWithOutputsAliasingInputs) {
 }
 
 TEST(Quaternion, SquadEndpointsAndInteriorValues) {
-  const D3DXQUATERNION q0 = ToFloat(kKeys[0]), q1 = ToFloat(kKeys[1]), q2 = ToFloat(kKeys[2]),
-                       q3 = ToFloat(kKeys[3]);
+  const D3DXQUATERNION q0 = ToFloat(kKeys[0]), q1 = ToFloat(kKeys[1]), q2 = ToFloat(kKeys[2]), q3 = ToFloat(kKeys[3]);
   D3DXQUATERNION a, b, c, q;
   D3DXQuaternionSquadSetup(&a, &b, &c, &q0, &q1, &q2, &q3);
   EXPECT_EQ(D3DXQuaternionSquad(&q, &q1, &a, &b, &c, 0), &q);

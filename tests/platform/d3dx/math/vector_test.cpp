@@ -82,10 +82,7 @@ TEST(Vec3, NormalizeTable) {
 }
 
 // A general matrix with a non-trivial fourth column, so w differs from 1.
-const D3DXMATRIX kProjective(2, 1, 0, 0.5f,
-                             0, 3, 1, 0,
-                             1, 0, 4, -1,
-                             0.5f, 2, 1, 1);
+const D3DXMATRIX kProjective(2, 1, 0, 0.5f, 0, 3, 1, 0, 1, 0, 4, -1, 0.5f, 2, 1, 1);
 
 TEST(Vec3, TransformCoordDividesByW) {
   // (1, 2, 3, 1) * M = (5.5, 9, 15, -1.5).

@@ -29,8 +29,7 @@ TEST(VertexSize, FollowsEveryComponentOfTheFormat) {
 
 TEST(Bounds, BoxAndSphereOverStridedVertices) {
   // Position, normal: the normals must not count.
-  const float vertices[][6] = {
-      {0, 0, 0, 9, 9, 9}, {4, 0, 0, 9, 9, 9}, {0, 2, 0, -9, -9, -9}, {0, 0, -6, 9, 9, 9}};
+  const float vertices[][6] = {{0, 0, 0, 9, 9, 9}, {4, 0, 0, 9, 9, 9}, {0, 2, 0, -9, -9, -9}, {0, 0, -6, 9, 9, 9}};
   D3DXVECTOR3 lo, hi, centre;
   float radius = 0;
   ASSERT_EQ(D3DXComputeBoundingBox(vertices, 4, D3DFVF_XYZ | D3DFVF_NORMAL, &lo, &hi), D3D_OK);

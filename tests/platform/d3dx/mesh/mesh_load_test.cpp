@@ -180,8 +180,8 @@ class MeshLoadText : public ::testing::Test {
 };
 
 std::string TriangleWith(const std::string& faces, const std::string& children) {
-  return "xof 0303txt 0032\nMesh M {\n3; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 0.0; 1.0; 0.0;;\n" + faces + "\n" +
-         children + "\n}\n";
+  return "xof 0303txt 0032\nMesh M {\n3; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 0.0; 1.0; 0.0;;\n" + faces + "\n" + children +
+         "\n}\n";
 }
 
 const char kOneFace[] = "1; 3; 0, 1, 2;;";
@@ -197,8 +197,8 @@ TEST_F(MeshLoadText, RefusesIndicesAndCountsThatDoNotFit) {
   const Case cases[] = {
       {"vertex index out of range", "1; 3; 0, 1, 3;;", "", D3DXERR_INVALIDDATA},
       {"face of two corners", "1; 2; 0, 1;;", "", D3DXERR_INVALIDDATA},
-      {"normals for fewer faces", "2; 3; 0, 1, 2;, 3; 2, 1, 0;;",
-       "MeshNormals { 1; 0.0; 0.0; 1.0;; 1; 3; 0, 0, 0;; }", D3DXERR_INVALIDDATA},
+      {"normals for fewer faces", "2; 3; 0, 1, 2;, 3; 2, 1, 0;;", "MeshNormals { 1; 0.0; 0.0; 1.0;; 1; 3; 0, 0, 0;; }",
+       D3DXERR_INVALIDDATA},
       {"normal face of other size", kOneFace, "MeshNormals { 1; 0.0; 0.0; 1.0;; 1; 4; 0, 0, 0, 0;; }",
        D3DXERR_INVALIDDATA},
       {"normal index out of range", kOneFace, "MeshNormals { 1; 0.0; 0.0; 1.0;; 1; 3; 0, 0, 1;; }",
@@ -273,7 +273,8 @@ TEST_F(MeshLoadText, BrokenFilesFailCleanly) {
   for (int i = 0; i < 100; ++i) deep += "}\n";
   const std::string m = kMaterial;
   const std::pair<const char*, std::string> cases[] = {
-      {"counts larger than the data", "xof 0303txt 0032\nMesh M { 5; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;;\n1; 3; 0, 1, 2;; }"},
+      {"counts larger than the data",
+       "xof 0303txt 0032\nMesh M { 5; 0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;;\n1; 3; 0, 1, 2;; }"},
       {"huge vertex count", "xof 0303txt 0032\nMesh M { 4294967295; 0.0; 0.0; 0.0;;\n1; 3; 0, 0, 0;; }"},
       {"huge face count", TriangleWith("4000000000; 3; 0, 1, 2;;", "")},
       {"reference to nothing", TriangleWith(kOneFace, "MeshMaterialList { 1; 1; 0;; { NoSuchMaterial } }")},
@@ -283,15 +284,17 @@ TEST_F(MeshLoadText, BrokenFilesFailCleanly) {
       {"empty file", ""},
   };
   for (const auto& [what, text] : cases) EXPECT_TRUE(FAILED(LoadText(text))) << what;
-  EXPECT_TRUE(FAILED(D3DXLoadMeshFromX((folder.path() + "/missing.x").c_str(), 0, device, nullptr, nullptr, nullptr,
-                                       nullptr)));
+  EXPECT_TRUE(
+      FAILED(D3DXLoadMeshFromX((folder.path() + "/missing.x").c_str(), 0, device, nullptr, nullptr, nullptr, nullptr)));
 }
 
 // Where a file may be cut: in text after every token, in binary after every
 // 16-bit unit, compressed after every byte.
 std::vector<size_t> CutPoints(const xfile_test::Bytes& file, Encoding e) {
   std::vector<size_t> cuts;
-  auto kind = [](uint8_t c) { return std::isspace(c) ? 0 : std::isalnum(c) || c == '.' || c == '-' || c == '"' ? 1 : 2; };
+  auto kind = [](uint8_t c) {
+    return std::isspace(c) ? 0 : std::isalnum(c) || c == '.' || c == '-' || c == '"' ? 1 : 2;
+  };
   for (size_t n = 0; n < file.size(); ++n) {
     if (e == Encoding::Text && n > 0 && kind(file[n - 1]) == kind(file[n]) && kind(file[n]) != 2) continue;
     if ((e == Encoding::Binary || e == Encoding::Binary64) && n % 2) continue;

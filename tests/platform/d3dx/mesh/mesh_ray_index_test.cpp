@@ -259,8 +259,9 @@ TEST_F(RayTree, FollowsTheMeshWhenItChanges) {
   ASSERT_EQ(mesh->LockIndexBuffer(0, &data), D3D_OK);
   const DWORD faces = mesh->GetNumFaces();
   for (DWORD f = 0; f < faces / 2; ++f)
-    for (int k = 0; k < 3; ++k) std::swap(reinterpret_cast<uint16_t*>(data)[f * 3 + k],
-                                          reinterpret_cast<uint16_t*>(data)[(faces - 1 - f) * 3 + k]);
+    for (int k = 0; k < 3; ++k)
+      std::swap(reinterpret_cast<uint16_t*>(data)[f * 3 + k],
+                reinterpret_cast<uint16_t*>(data)[(faces - 1 - f) * 3 + k]);
   mesh->UnlockIndexBuffer();
   const mesh_test::RayOutcome turned = nearest();
   EXPECT_EQ(turned.nearest.FaceIndex, faces - 1 - before);
@@ -271,8 +272,9 @@ TEST_F(RayTree, FollowsTheMeshWhenItChanges) {
   ASSERT_EQ(mesh->GetIndexBuffer(&indices), D3D_OK);
   ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
   for (DWORD f = 0; f < faces / 2; ++f)
-    for (int k = 0; k < 3; ++k) std::swap(reinterpret_cast<uint16_t*>(data)[f * 3 + k],
-                                          reinterpret_cast<uint16_t*>(data)[(faces - 1 - f) * 3 + k]);
+    for (int k = 0; k < 3; ++k)
+      std::swap(reinterpret_cast<uint16_t*>(data)[f * 3 + k],
+                reinterpret_cast<uint16_t*>(data)[(faces - 1 - f) * 3 + k]);
   indices->Unlock();
   indices->Release();
   EXPECT_EQ(nearest().nearest.FaceIndex, before);

@@ -43,8 +43,8 @@ RayOutcome ByIntersect(ID3DXMesh* mesh, const D3DXVECTOR3& origin, const D3DXVEC
     all->Release();
   }
   EXPECT_EQ(count, out.all.size());
-  EXPECT_EQ(D3DXIntersect(mesh, &origin, &direction, &hit, &alone.nearest.FaceIndex, &alone.nearest.U,
-                          &alone.nearest.V, &alone.nearest.Dist, nullptr, nullptr),
+  EXPECT_EQ(D3DXIntersect(mesh, &origin, &direction, &hit, &alone.nearest.FaceIndex, &alone.nearest.U, &alone.nearest.V,
+                          &alone.nearest.Dist, nullptr, nullptr),
             D3D_OK);
   alone.found = hit != FALSE;
   alone.all = out.all;
@@ -62,8 +62,7 @@ std::unique_ptr<platform::d3dx::RayIndex> TreeOf(ID3DXMesh* mesh) {
     return nullptr;
   }
   auto tree = platform::d3dx::RayIndex::Build(vertices, D3DXGetFVFVertexSize(mesh->GetFVF()), mesh->GetNumVertices(),
-                                              indices, (mesh->GetOptions() & D3DXMESH_32BIT) != 0,
-                                              mesh->GetNumFaces());
+                                              indices, (mesh->GetOptions() & D3DXMESH_32BIT) != 0, mesh->GetNumFaces());
   mesh->UnlockIndexBuffer();
   mesh->UnlockVertexBuffer();
   return tree;

@@ -16,8 +16,8 @@ void Exercise(ID3DXMesh* mesh, IDirect3DDevice8* device) {
   BOOL hit = FALSE;
   float dist = 0.0f;
   D3DXIntersect(mesh, &origin, &direction, &hit, nullptr, nullptr, nullptr, &dist, nullptr, nullptr);
-  mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr,
-                        nullptr, nullptr);
+  mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, nullptr,
+                        nullptr);
   for (DWORD i = 0; i < 4; ++i) mesh->DrawSubset(i);
   ID3DXMesh* clone = nullptr;
   if (SUCCEEDED(mesh->CloneMeshFVF(D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device, &clone)))

@@ -17,9 +17,9 @@ TEST(ClockSpeedTest, ValuesFromOneToAHundredAreTakenAndOthersRefused) {
     const char* value;
     double speed;
   };
-  const Case cases[] = {{nullptr, 1.0}, {"1", 1.0},  {"8", 8.0},   {"2.5", 2.5}, {"100", 100.0}, {"0", 0.0},
-                        {"0.5", 0.0},   {"101", 0.0}, {"-4", 0.0}, {"", 0.0},    {"8x", 0.0},    {"nan", 0.0},
-                        {"inf", 0.0}};
+  const Case cases[] = {{nullptr, 1.0}, {"1", 1.0},   {"8", 8.0},   {"2.5", 2.5}, {"100", 100.0},
+                        {"0", 0.0},     {"0.5", 0.0}, {"101", 0.0}, {"-4", 0.0},  {"", 0.0},
+                        {"8x", 0.0},    {"nan", 0.0}, {"inf", 0.0}};
   for (const Case& c : cases) EXPECT_EQ(platform::ParseClockSpeed(c.value), c.speed) << (c.value ? c.value : "null");
 }
 

@@ -49,7 +49,7 @@ TEST_F(FilesTest, OpenFailures) {
     DWORD disposition;
   };
   const Case cases[] = {
-      {"missing.bin", GENERIC_READ, OPEN_EXISTING},       // OPEN_EXISTING never creates
+      {"missing.bin", GENERIC_READ, OPEN_EXISTING},         // OPEN_EXISTING never creates
       {".\\textures\\x.tga", GENERIC_READ, OPEN_EXISTING},  // a directory
       {"Textures", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},
       {"nofolder\\new.bin", GENERIC_WRITE, CREATE_ALWAYS},
@@ -91,7 +91,8 @@ TEST_F(FilesTest, CreateAlwaysEmptiesAndReusesTheDifferentlyCasedFile) {
 }
 
 TEST_F(FilesTest, BadHandlesFailEverywhere) {
-  const HANDLE bad[] = {nullptr, INVALID_HANDLE_VALUE, reinterpret_cast<HANDLE>(static_cast<intptr_t>(STDOUT_FILENO) + 1)};
+  const HANDLE bad[] = {nullptr, INVALID_HANDLE_VALUE,
+                        reinterpret_cast<HANDLE>(static_cast<intptr_t>(STDOUT_FILENO) + 1)};
   for (HANDLE h : bad) {
     char buf[4];
     DWORD n = 77;

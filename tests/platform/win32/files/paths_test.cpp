@@ -54,9 +54,9 @@ TEST_F(PathsTest, ExactPathWinsAndSeveralMatchesTakeTheSmallestName) {
   Write("data/item", "item");
   Write("data/ITEM", "ITEM");
 
-  EXPECT_EQ(ReadThrough("data\\item"), "item");        // exact
-  EXPECT_EQ(ReadThrough("DATA\\b.txt"), "upper dir");  // "Data" < "data"
-  EXPECT_EQ(ReadThrough("data\\iTeM"), "ITEM");        // "ITEM" < "Item" < "item"
+  EXPECT_EQ(ReadThrough("data\\item"), "item");             // exact
+  EXPECT_EQ(ReadThrough("DATA\\b.txt"), "upper dir");       // "Data" < "data"
+  EXPECT_EQ(ReadThrough("data\\iTeM"), "ITEM");             // "ITEM" < "Item" < "item"
   EXPECT_EQ(platform::MapPath("DaTa\\iTem"), "Data/iTem");  // found folder, missing file kept as written
 }
 

@@ -156,8 +156,8 @@ TEST_F(ProfileSaves, AWritableFileInALockedFolderIsWrittenInPlace) {
   if (geteuid() == 0) {
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(root_ / "locked", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
-                              fs::perms::others_write);
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::others_write);
     const pid_t child = fork();
     if (child == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
@@ -202,8 +202,8 @@ TEST_F(ProfileSaves, KillingASaveNeverTearsTheFileAndTheNextSaveCleansUp) {
       const char go = 1;
       if (write(ready[1], &go, 1) != 1) _exit(1);
       for (unsigned i = 0;; ++i)
-        WritePrivateProfileStringA("Game", "v", i % 2 ? saved[1].substr(10, 20000).c_str()
-                                                      : saved[2].substr(10, 15000).c_str(),
+        WritePrivateProfileStringA("Game", "v",
+                                   i % 2 ? saved[1].substr(10, 20000).c_str() : saved[2].substr(10, 15000).c_str(),
                                    "korvash.ini");
     }
     char go = 0;

@@ -80,9 +80,9 @@ TEST_F(ProfileTest, ReadsStringsByTheWindowsRules) {
       {"Game", "blankvalue", "d", ""},
       {"Game", "noequals", "d", "d"},
       {"Game", "tab", "d", "value"},
-      {"Game", "second", "d", "d"},      // only in the second [game] section
-      {"Game", "outside", "d", "d"},     // before any section
-      {"sound", "SOUND_ON", "d", "0"},   // LF line ends, blanks inside the brackets
+      {"Game", "second", "d", "d"},     // only in the second [game] section
+      {"Game", "outside", "d", "d"},    // before any section
+      {"sound", "SOUND_ON", "d", "0"},  // LF line ends, blanks inside the brackets
       {"Sound", "music_file", "d", "music.ogg"},
       {"Missing", "key", "d", "d"},
       {"Game", "missing", "  pad  ", "  pad"},  // the default loses its trailing blanks
@@ -126,12 +126,13 @@ TEST_F(ProfileTest, ReadsIntegersAsUnsigned) {
     UINT expected;
   };
   const Case cases[] = {
-      {"fullscreen", 9, 1u},   {"number", 9, 102u},        {"word", 9, 0u},
-      {"minus", 9, 0xFFFFFFFFu}, {"plus", 9, 7u},            {"quotednum", 9, 42u},
-      {"empty", 9, 9u},        {"blankvalue", 9, 9u},      {"missing", -3, 0xFFFFFFFDu},
+      {"fullscreen", 9, 1u},     {"number", 9, 102u},   {"word", 9, 0u},
+      {"minus", 9, 0xFFFFFFFFu}, {"plus", 9, 7u},       {"quotednum", 9, 42u},
+      {"empty", 9, 9u},          {"blankvalue", 9, 9u}, {"missing", -3, 0xFFFFFFFDu},
       {"Resolution", 9, 1024u},
   };
-  for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileIntA("Game", c.key, c.def, "korvash.ini"), c.expected) << c.key;
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileIntA("Game", c.key, c.def, "korvash.ini"), c.expected) << c.key;
   // The file is read anew on every call.
   Write("korvash.ini", "[Game]\nfullscreen=0\n");
   EXPECT_EQ(GetPrivateProfileIntA("game", "FULLSCREEN", 9, ".\\KORVASH.INI"), 0u);
@@ -157,16 +158,20 @@ TEST_F(ProfileTest, WritesKeepEveryOtherByte) {
       // An existing key's line is replaced and keeps its line end.
       {"game", "FULLSCREEN", "0",
        "\xEF\xBB\xBF; my settings\r\n[Game]\r\nFULLSCREEN=0\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
-      {"Game", "sound", "", "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
+      {"Game", "sound", "",
+       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
       // A new key goes after the section's last non-blank line, with that line's end.
       {"Game", "crosshair", "1",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=1\ncrosshair=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
+       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
+       "\r\nsound=1\ncrosshair=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
       // ... and after a last line without a line end.
       {"Sound", "sound_on", "1",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\nsound_on=1\r\n"},
+       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
+       "\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\nsound_on=1\r\n"},
       // A new section is appended.
       {"Extra", "k", "v",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\n[Extra]\r\nk=v\r\n"},
+       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
+       "\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\n[Extra]\r\nk=v\r\n"},
   };
   for (const Case& c : cases) {
     Write("korvash.ini", before);
@@ -205,10 +210,9 @@ TEST_F(ProfileTest, WritesThatCannotHappenFail) {
     const char* file;
   };
   const Case cases[] = {
-      {"Game", "k", "v", ""},                // an empty name creates nothing
-      {"Game", "k", "v", nullptr},
-      {"Game", "k", "v", "nofolder/x.ini"},  // a folder that does not exist
-      {"Game", "k", "v", "folder.ini"},      // a directory
+      {"Game", "k", "v", ""},                                                  // an empty name creates nothing
+      {"Game", "k", "v", nullptr},      {"Game", "k", "v", "nofolder/x.ini"},  // a folder that does not exist
+      {"Game", "k", "v", "folder.ini"},                                        // a directory
       {nullptr, "k", "v", "x.ini"},
   };
   for (const Case& c : cases) EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, c.file));

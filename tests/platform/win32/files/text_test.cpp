@@ -20,10 +20,10 @@ TEST(WideCharToMultiByteTest, ConvertsToUtf8) {
       {u"Korvash", -1, std::string("Korvash", 8), false},
       {u"Korvash", 3, "Kor", false},
       {u"\u00e9\u20ac", -1, std::string("\xC3\xA9\xE2\x82\xAC", 6), false},
-      {u"\U0001F600", 2, "\xF0\x9F\x98\x80", false},              // a surrogate pair
+      {u"\U0001F600", 2, "\xF0\x9F\x98\x80", false},            // a surrogate pair
       {std::u16string{char16_t(0xD800), u'a'}, 2, "?a", true},  // lone high surrogate
       {std::u16string{u'a', char16_t(0xDC00)}, 2, "a?", true},  // lone low surrogate
-      {u"\U0001F600", 1, "?", true},                               // pair cut by the length
+      {u"\U0001F600", 1, "?", true},                            // pair cut by the length
       {std::u16string(u"a\0b", 3), 3, std::string("a\0b", 3), false},
   };
   for (const Case& c : cases) {

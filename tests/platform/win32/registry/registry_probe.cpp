@@ -1,4 +1,5 @@
-// Reads or writes one string value of HKEY_CURRENT_USER: "probe read KEY NAME" prints it, "probe write KEY NAME TEXT" stores it.
+// Reads or writes one string value of HKEY_CURRENT_USER: "probe read KEY NAME" prints it, "probe write KEY NAME TEXT"
+// stores it.
 #include <cstdio>
 #include <cstring>
 

@@ -1,4 +1,5 @@
-// The registry over its file store: keys, typed values, the Win32 results, persistence across processes, atomic rewrites.
+// The registry over its file store: keys, typed values, the Win32 results, persistence across processes, atomic
+// rewrites.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -206,8 +207,7 @@ TEST_F(RegistryTest, QueryFollowsTheDocumentedSizeRules) {
 
   // A second write replaces the value, type and all.
   const char text[] = "now text";
-  ASSERT_EQ(RegSetValueExA(key, "number", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "number", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
   size = 0;
   ASSERT_EQ(RegQueryValueExA(key, "Number", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_SZ);
@@ -312,8 +312,7 @@ TEST_F(RegistryTest, TheStoreFileIsPrivateAndRewrittenWhole) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvash", 0, KEY_READ, &key), ERROR_SUCCESS);
   char data[64] = {};
   DWORD size = sizeof data;
-  ASSERT_EQ(RegQueryValueExA(key, "odd\tNAME%", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(key, "odd\tNAME%", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
   EXPECT_STREQ(data, text);
   RegCloseKey(key);
 }
@@ -380,9 +379,9 @@ TEST_F(RegistryTest, AWriteThatCannotBeStoredFailsAndKeepsTheOldStore) {
   { std::ofstream(root_ / "plain") << "not a folder"; }
   ::setenv("XDG_CONFIG_HOME", (root_ / "plain").c_str(), 1);
   HKEY other = nullptr;
-  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other,
-                            nullptr),
-            ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Other", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr),
+      ERROR_REGISTRY_IO_FAILED);
   EXPECT_EQ(other, nullptr);
 }
 

@@ -52,7 +52,7 @@ TEST(ResourceScriptTest, RefusesWhatItCannotReadAndSaysWhere) {
       {"101 ICON \"sub/x.bmp\"\n", "line 1"},
       {"101 ICON \"unterminated\n", "line 1"},
       {"\n101 BITMAP \"x.bmp\"\n", "line 2"},
-      {"113 ACCELERATORS\n\"X\", 40006, VIRTKEY\n", "line 2"},  // no BEGIN
+      {"113 ACCELERATORS\n\"X\", 40006, VIRTKEY\n", "line 2"},          // no BEGIN
       {"113 ACCELERATORS\nBEGIN\n\"X\", 40006, ALT\nEND\n", "line 3"},  // not VIRTKEY
       {"113 ACCELERATORS\nBEGIN\n\"X\", 40006, VIRTKEY, META\nEND\n", "line 3"},
       {"113 ACCELERATORS\nBEGIN\n\"X\", 40006, VIRTKEY,\nEND\n", "line 3"},

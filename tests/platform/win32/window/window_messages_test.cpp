@@ -190,7 +190,11 @@ struct SizeMoveCase {
 
 TEST_F(WindowTest, UserMovesAndResizesOfOnePumpBringOnePairedTriple) {
   const std::vector<SizeMoveCase> cases = {
-      {"one resize", {{SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600}}, {WM_ENTERSIZEMOVE, WM_SIZE, WM_EXITSIZEMOVE}, 800, 600},
+      {"one resize",
+       {{SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600}},
+       {WM_ENTERSIZEMOVE, WM_SIZE, WM_EXITSIZEMOVE},
+       800,
+       600},
       {"burst of resizes and moves",
        {{SDL_WINDOWEVENT_SIZE_CHANGED, 700, 500},
         {SDL_WINDOWEVENT_MOVED, 150, 160},
@@ -205,11 +209,7 @@ TEST_F(WindowTest, UserMovesAndResizesOfOnePumpBringOnePairedTriple) {
        {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE},
        640,
        499},
-      {"nothing changed",
-       {{SDL_WINDOWEVENT_SIZE_CHANGED, 640, 499}, {SDL_WINDOWEVENT_MOVED, kX, kY}},
-       {},
-       640,
-       499},
+      {"nothing changed", {{SDL_WINDOWEVENT_SIZE_CHANGED, 640, 499}, {SDL_WINDOWEVENT_MOVED, kX, kY}}, {}, 640, 499},
   };
   for (const SizeMoveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -504,8 +504,8 @@ TEST_F(WindowTest, ButtonsBringTheirMessagesWithClientPointAndFlags) {
   }
   DispatchWaitingMessages();
   const auto seen = Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP});
-  ASSERT_EQ(Kinds(seen), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,
-                                            WM_MBUTTONDOWN, WM_MBUTTONUP}));
+  ASSERT_EQ(Kinds(seen), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN,
+                                            WM_MBUTTONUP}));
   const WPARAM held[] = {MK_LBUTTON, 0, MK_RBUTTON, 0, MK_MBUTTON, 0};
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].lParam, MAKELPARAM(5, 6));
@@ -598,8 +598,7 @@ TEST_F(WindowTest, ShowCursorCountsAndTheDefaultProcedureSetsTheClassCursor) {
   EXPECT_EQ(DefWindowProcA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
             TRUE);
   EXPECT_EQ(SetCursor(nullptr), platform::ArrowCursor());
-  EXPECT_EQ(DefWindowProcA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE)),
-            0);
+  EXPECT_EQ(DefWindowProcA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE)), 0);
   EXPECT_EQ(SetCursor(nullptr), nullptr);
 }
 
@@ -793,8 +792,9 @@ TEST(MessageBox, HookCapturesBoxesAndStderrModePrintsThem) {
     UINT type;
   };
   std::vector<Box> boxes;
-  platform::SetMessageBoxHook(
-      [&boxes](HWND, const char* text, const char* caption, UINT type) { boxes.push_back({text, caption, type}); });
+  platform::SetMessageBoxHook([&boxes](HWND, const char* text, const char* caption, UINT type) {
+    boxes.push_back({text, caption, type});
+  });
   EXPECT_EQ(MessageBoxA(nullptr, "Could not reset the Direct3D device.\n\nThis sample will now exit.", "Korvash",
                         MB_ICONERROR),
             IDOK);
