@@ -20,6 +20,7 @@
 #include "assets/texture_cache.h"
 #include "platform/d3dx/texture_loader.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/platform/d3d8/device_fixture.h"
 #include "tools/datalook/contact_sheet.h"
 #include "tools/datalook/model_shots.h"
@@ -43,9 +44,8 @@ class DataLook : public d3d8_test::DeviceTest {
   void SetUp() override {
     const std::string data = test_support::DataFolder();
     if (data.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
-    char pattern[] = "/tmp/korvash-datalook-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    out_ = pattern;
+    outFolder_ = std::make_unique<test_support::TempFolder>("korvash-datalook");
+    out_ = outFolder_->str();
     folder_ = std::make_unique<test_support::WorkingDirectory>(data);
     ASSERT_TRUE(folder_->ok());
     DeviceTest::SetUp();
@@ -55,13 +55,11 @@ class DataLook : public d3d8_test::DeviceTest {
     TextureCache::Instance().ReleaseAll();
     DeviceTest::TearDown();
     folder_.reset();
-    if (!out_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(out_, ignored);
-    }
+    outFolder_.reset();
   }
 
   std::unique_ptr<test_support::WorkingDirectory> folder_;
+  std::unique_ptr<test_support::TempFolder> outFolder_;
   std::string out_;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "services/sound/sound_facade.h"
 #include "services/sound/ysound.h"
 #include "tests/support/data_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -79,10 +81,8 @@ class ArchiveSamples : public ::testing::Test {
     if (data_.empty()) GTEST_SKIP() << test_support::kNoDataMessage;
     // A settings file of the test's own whose path points at the folder's archive, so a player's changed
     // options cannot change what is checked.
-    char pattern[] = "/tmp/korvash-datacheck-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
-    const std::string settings = scratch_ + "/korvash.ini";
+    scratch_ = std::make_unique<test_support::TempFolder>("korvash-datacheck");
+    const std::string settings = *scratch_ / "korvash.ini";
     std::ofstream(settings, std::ios::binary) << "[Sound]\r\npath=" << data_ << "/\r\nchannel=16\r\nmusic=\r\n";
     ASSERT_TRUE(IniSetFile(settings.c_str()));
     SoundInit();
@@ -92,10 +92,7 @@ class ArchiveSamples : public ::testing::Test {
   }
   void TearDown() override {
     SoundResetForTest();
-    if (!scratch_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch_, ignored);
-    }
+    scratch_.reset();
   }
 
   static std::vector<float> Pump(int frames) {
@@ -120,7 +117,7 @@ class ArchiveSamples : public ::testing::Test {
   }
 
   std::string data_;
-  std::string scratch_;
+  std::unique_ptr<test_support::TempFolder> scratch_;
 };
 
 TEST_F(ArchiveSamples, EveryEntryAndEveryGameSamplePlaysByNameAndIsHeard) {

@@ -15,7 +15,5 @@ inline const std::string kPlayerScores = "99 ACE\r\n";
 const std::string& DataFolder();
 // Reads a generated file by its path inside the folder; empty when missing.
 Bytes ReadData(const std::string& relPath);
-// A new empty temporary folder.
-std::string MakeTempFolder();
 
 }  // namespace datagen::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tests/tools/datagen/generated_data.h"
 #include "tools/datagen/generator.h"
 
@@ -81,7 +82,8 @@ TEST(DataInventory, TwoRunsGiveIdenticalBytes) {
 }
 
 TEST(DataFolderWriting, WritesDefaultSettingsWithCrLfLinesOnlyWhereMissing) {
-  std::string dir = MakeTempFolder();
+  test_support::TempFolder scratch("korvash-datagen");
+  const std::string dir = scratch.str();
   ASSERT_TRUE(WritePlayerFiles(dir));
   Bytes b;
   ASSERT_TRUE(ReadFile(dir + "/korvash.ini", b));
@@ -93,8 +95,6 @@ TEST(DataFolderWriting, WritesDefaultSettingsWithCrLfLinesOnlyWhereMissing) {
   EXPECT_EQ(text.find("\n\n"), std::string::npos) << "bare line feeds";
   ASSERT_TRUE(ReadFile(dir + "/score.top", b));
   EXPECT_EQ(std::string(b.begin(), b.begin() + 11), "40 STOKER\r\n");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 TEST(DataFolderWriting, KeepsThePlayersFiles) {
@@ -118,12 +118,11 @@ TEST(DataFolderWriting, SkipsAnUpToDateFolderAndRegeneratesAMissingFile) {
 }
 
 TEST(DataFolderWriting, ReportsAFolderThatCannotBeCreated) {
-  std::string dir = MakeTempFolder();
+  test_support::TempFolder scratch("korvash-datagen");
+  const std::string dir = scratch.str();
   const std::string blocker = dir + "/file";
   ASSERT_TRUE(WriteFileAtomic(blocker, Bytes{1}));
   EXPECT_EQ(WriteDataFolder(blocker + "/data", "v1", true), 1);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace
