@@ -321,6 +321,9 @@ TEST_F(GamePlayTest, AWholeGameAsAPlayerPlaysIt) {
   const Image turned = Screen();
   Keep(turned, "07_turned_left_and_up");
   EXPECT_GT(game_play::Difference(before, turned), 10.0);
+  // Back towards the train, where the targets come up, before firing.
+  Xdotool("mousemove_relative --sync -- 150 60");
+  std::this_thread::sleep_for(2s);
 
   // ---- Bursts are heard and hit targets ----
   const long audioAtFire = AudioFrames();
