@@ -1,14 +1,13 @@
 #include "platform/d3d8/draw_settings.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "platform/d3d8/internal/device.h"
 #include "platform/d3d8/internal/fvf.h"
 #include "platform/d3d8/internal/resources.h"
+#include "platform/win32/atomic_file.h"
 
 namespace platform::d3d8 {
 namespace {
@@ -27,15 +27,6 @@ constexpr const char* kHeader = "korvash draw settings 1";
 std::unique_ptr<DrawSettingLog>& Kept() {
   static auto* log = new std::unique_ptr<DrawSettingLog>();
   return *log;
-}
-
-// Makes every missing folder of the path's parent.
-bool MakeParentFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -72,23 +63,16 @@ void DrawSettingLog::NoteKept(const std::vector<DrawSetting>& settings) {
 void DrawSettingLog::SaveIfChanged() {
   if (!changed_ || path_.empty()) return;
   changed_ = false;
-  if (!MakeParentFolders(path_)) return;
-  const std::string temporary = path_ + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << kHeader << '\n';
-    for (const DrawSetting& s : settings_) {
-      for (size_t i = 0; i < s.fields.size(); ++i) out << (i ? " " : "") << std::hex << s.fields[i];
-      out << '\n';
-    }
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return;
-    }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  if (ec) return;
+  std::ostringstream out;
+  out << kHeader << '\n';
+  for (const DrawSetting& s : settings_) {
+    for (size_t i = 0; i < s.fields.size(); ++i) out << (i ? " " : "") << std::hex << s.fields[i];
+    out << '\n';
   }
-  if (std::rename(temporary.c_str(), path_.c_str()) != 0) std::remove(temporary.c_str());
+  platform::SaveFileAtomically(path_, out.str(), nullptr);
 }
 
 std::vector<DrawSetting> DrawSettingLog::Read(const std::string& path) {

@@ -1,5 +1,7 @@
 // Draw settings kept between runs: the file they live in, what the device notes as it draws, and the early build
 // that must leave the device's settings and picture as they were.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -59,6 +61,13 @@ TEST(DrawSettingFile, KeepsEachSettingOnceInOrderInAFolderItMakes) {
   EXPECT_EQ(read[1], Numbered(1));
   EXPECT_EQ(read[2], large);
   EXPECT_FALSE(Exists(path + ".new"));
+  // Nothing but the file itself is left in its folder (no temporary file).
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path() + "/korvash")) {
+    EXPECT_EQ(entry.path().filename(), "draw-settings");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
 
   // Nothing new: the file is not written again.
   std::remove(path.c_str());
