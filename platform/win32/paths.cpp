@@ -128,17 +128,29 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes)
   size_t filled = 0;
   for (;;) {
     if (filled == data.size()) {
-      if (data.size() >= maxBytes) {
-        // Full up to the limit: one more byte would be too many.
-        uint8_t extra;
-        ssize_t n;
-        do n = ::read(fd, &extra, 1);
-        while (n < 0 && errno == EINTR);
+      // Full: a byte more says whether the buffer must grow. Probing with one
+      // byte rather than growing first keeps a file read at its known length
+      // from touching twice its size.
+      uint8_t extra;
+      ssize_t n;
+      do n = ::read(fd, &extra, 1);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) {
         ::close(fd);
-        if (n != 0) return false;
+        return false;
+      }
+      if (n == 0) {
+        ::close(fd);
         break;
       }
+      // One more byte than the limit allows is too many.
+      if (data.size() >= maxBytes) {
+        ::close(fd);
+        return false;
+      }
       data.resize(std::min(maxBytes, std::max<size_t>(data.size() * 2, 65536)));
+      data[filled++] = extra;
+      continue;
     }
     const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0) {

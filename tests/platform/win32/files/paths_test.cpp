@@ -137,6 +137,9 @@ TEST_F(PathsTest, ReadWholeFileKeepsEveryByte) {
     for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     Write("pattern.bin", text);
     std::vector<uint8_t> bytes;
+    // A file of known length is read into a buffer of that length, not one grown to find its end.
+    ASSERT_TRUE(platform::ReadWholeFile("PATTERN.BIN", bytes, 4 * length)) << length;
+    EXPECT_EQ(bytes.capacity(), length);
     ASSERT_TRUE(platform::ReadWholeFile("PATTERN.BIN", bytes, length)) << length;
     ASSERT_EQ(bytes.size(), length);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(text.data()))) << length;
