@@ -1,6 +1,7 @@
 // The .x file library object: template registration, files opened by path, failure messages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,4 +129,73 @@ TEST_F(XFileFile, RefusesWhatIsNotBuilt) {
   const std::string withData = "xof 0303txt 0032\nHeader { 1; 0; 1; }\n";
   EXPECT_LT(file_->RegisterTemplates(const_cast<char*>(withData.data()), DWORD(withData.size())), 0);
   ::testing::internal::GetCapturedStderr();
+}
+
+// A file loaded twice in a row is parsed once; what is handed out must still
+// be what the file holds now, read with the templates of the object asked.
+TEST_F(XFileFile, ASecondLoadOfAFileSeesItAsItIsNow) {
+  const std::string path = Write("scene.x", FromString(kSceneText));
+  IDirectXFileEnumObject* expected = nullptr;
+  ASSERT_EQ(Parse(FromString(kSceneText), &expected), S_OK);
+  const std::string scene = Dump(expected);
+  expected->Release();
+  auto dumpOf = [&](IDirectXFile* file) {
+    IDirectXFileEnumObject* e = nullptr;
+    ::testing::internal::CaptureStderr();
+    const HRESULT hr = file->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, &e);
+    ::testing::internal::GetCapturedStderr();
+    if (hr != DXFILE_OK) return "error " + std::to_string(hr);
+    std::string dump = Dump(e);
+    e->Release();
+    return dump;
+  };
+  IDirectXFile* other = nullptr;
+  ASSERT_EQ(DirectXFileCreate(&other), DXFILE_OK);
+  EXPECT_EQ(dumpOf(file_), scene);
+  EXPECT_EQ(dumpOf(other), scene);
+
+  // Changed in place to text of the same length, with its modification time put back.
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::string changed = kSceneText;
+  const size_t translation = changed.find("30.0, 1.0;;");
+  ASSERT_NE(translation, std::string::npos);
+  changed.replace(translation, 4, "31.0");
+  Write("scene.x", FromString(changed));
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  IDirectXFileEnumObject* changedReference = nullptr;
+  ASSERT_EQ(Parse(FromString(changed), &changedReference), S_OK);
+  const std::string changedScene = Dump(changedReference);
+  changedReference->Release();
+  ASSERT_NE(changedScene, scene);
+  EXPECT_EQ(dumpOf(file_), changedScene);
+
+  // Replaced by another file under the same name.
+  const std::string replacement = Write("replacement.x", FromString(kSceneText));
+  ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+  EXPECT_EQ(dumpOf(other), scene);
+
+  // Broken: an error, not the document read before.
+  Write("scene.x", FromString("xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;; }\n"));
+  EXPECT_EQ(dumpOf(file_), "error " + std::to_string(DXFILEERR_PARSEERROR));
+  other->Release();
+}
+
+TEST_F(XFileFile, ASecondLoadUsesTheTemplatesOfTheObjectAsked) {
+  const std::string uses = Write("uses.x", FromString("xof 0303txt 0032\nExtra { 5; }\n"));
+  const std::string block = "xof 0303txt 0032\ntemplate Extra { <01010101-0202-0303-0404-050505050505> DWORD a; }\n";
+  ASSERT_EQ(file_->RegisterTemplates(const_cast<char*>(block.data()), DWORD(block.size())), DXFILE_OK);
+  IDirectXFile* without = nullptr;
+  ASSERT_EQ(DirectXFileCreate(&without), DXFILE_OK);
+  IDirectXFileEnumObject* e = nullptr;
+  ASSERT_EQ(Open(uses, &e), DXFILE_OK);
+  e->Release();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(without->CreateEnumObject(const_cast<char*>(uses.c_str()), DXFILELOAD_FROMFILE, &e), DXFILEERR_NOTEMPLATE);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(without->RegisterTemplates(const_cast<char*>(block.data()), DWORD(block.size())), DXFILE_OK);
+  ASSERT_EQ(without->CreateEnumObject(const_cast<char*>(uses.c_str()), DXFILELOAD_FROMFILE, &e), DXFILE_OK);
+  e->Release();
+  without->Release();
 }
