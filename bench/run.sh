@@ -9,6 +9,9 @@ cmake --build build/release -j "$jobs" >/dev/null
 args=("$@")
 [ ${#args[@]} -gt 0 ] || args=(--benchmark_min_time=0.2)
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLATFORM_MESSAGEBOX=stderr
+# The game's own memory settings, as ./run.sh starts it.
+source tools/setup.sh
+korvash_use_huge_pages
 for dir in bench/*/; do
   name=$(basename "$dir")
   for exe in build/release/bench/"$name"/*; do

@@ -60,7 +60,15 @@ korvash_start_game() {
     exit 1
   fi
   cd data
+  korvash_use_huge_pages
   exec ../build/release/game/korvash
+}
+
+korvash_use_huge_pages() {
+  # glibc backs its heap with transparent huge pages where the kernel gives them
+  # on request: loading the game then takes far fewer page faults, which cost
+  # most of the start on a virtual machine.
+  export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 }
 
 korvash_build_tests() {
