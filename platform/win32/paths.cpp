@@ -114,15 +114,18 @@ int OpenFile(const char* path, int flags, int mode) {
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes) {
   const int fd = OpenFile(path, O_RDONLY);
   if (fd < 0) return false;
+  const bool read = ReadWholeFile(fd, out, maxBytes);
+  ::close(fd);
+  return read;
+}
+
+bool ReadWholeFile(int fd, std::vector<uint8_t>& out, size_t maxBytes) {
   // The bytes go straight into the buffer, sized by the file's length; a file
   // that turns out longer (or has no length, like a pipe) grows it as it reads.
   std::vector<uint8_t> data;
   struct stat st;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-      ::close(fd);
-      return false;
-    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return false;
     data.resize(static_cast<size_t>(st.st_size));
   }
   size_t filled = 0;
@@ -135,19 +138,10 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes)
       ssize_t n;
       do n = ::read(fd, &extra, 1);
       while (n < 0 && errno == EINTR);
-      if (n < 0) {
-        ::close(fd);
-        return false;
-      }
-      if (n == 0) {
-        ::close(fd);
-        break;
-      }
+      if (n < 0) return false;
+      if (n == 0) break;
       // One more byte than the limit allows is too many.
-      if (data.size() >= maxBytes) {
-        ::close(fd);
-        return false;
-      }
+      if (data.size() >= maxBytes) return false;
       data.resize(std::min(maxBytes, std::max<size_t>(data.size() * 2, 65536)));
       data[filled++] = extra;
       continue;
@@ -155,13 +149,9 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes)
     const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return false;
     }
-    if (n == 0) {
-      ::close(fd);
-      break;
-    }
+    if (n == 0) break;
     filled += static_cast<size_t>(n);
   }
   data.resize(filled);

@@ -28,4 +28,8 @@ int OpenFile(const char* path, int flags, int mode = 0644);
 // is missing, unreadable or larger than maxBytes.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, size_t maxBytes);
 
+// The same for a file already open, read from where fd stands to its end; fd
+// stays open. out is untouched on failure.
+bool ReadWholeFile(int fd, std::vector<uint8_t>& out, size_t maxBytes);
+
 }  // namespace platform

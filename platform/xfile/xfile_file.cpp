@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 #include <new>
 #include <string>
@@ -89,16 +88,10 @@ std::shared_ptr<Document> ReadAndParse(const char* path, const TemplateSet& regi
       return last.document;
     }
   }
-  std::vector<uint8_t> bytes(size_t(st.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
+  std::vector<uint8_t> bytes;
+  const bool read = platform::ReadWholeFile(fd, bytes, kMaxFileBytes);
   ::close(fd);
-  if (done != bytes.size()) {
+  if (!read) {
     error = {DXFILEERR_BADFILE, "cannot read the whole file"};
     return nullptr;
   }

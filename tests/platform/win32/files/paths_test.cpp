@@ -147,4 +147,17 @@ TEST_F(PathsTest, ReadWholeFileKeepsEveryByte) {
   }
 }
 
+TEST_F(PathsTest, ReadWholeFileFromAnOpenFileReadsOnFromWhereItStands) {
+  Write("open.bin", "header:body");
+  const int fd = platform::OpenFile("open.bin", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char header[7];
+  ASSERT_EQ(::read(fd, header, sizeof header), 7);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(fd, bytes, 100));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "body");
+  EXPECT_NE(fcntl(fd, F_GETFD), -1);  // still open
+  ::close(fd);
+}
+
 }  // namespace
