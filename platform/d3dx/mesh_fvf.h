@@ -1,11 +1,27 @@
-// Byte layout of a flexible vertex format, as the mesh code copies and reads vertices.
+// Byte layouts the mesh code reads: a flexible vertex format's vertices and an index buffer's entries.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/d3dx/mesh_api.h"
 
 namespace platform::d3dx {
 
 inline constexpr UINT kNoComponent = 0xffffffffu;
+
+// Entry i of an index buffer of 32-bit (wide) or 16-bit indices.
+inline uint32_t IndexAt(const BYTE* indices, bool wide, size_t i) {
+  if (wide) {
+    uint32_t v;
+    std::memcpy(&v, indices + i * 4, 4);
+    return v;
+  }
+  uint16_t v;
+  std::memcpy(&v, indices + i * 2, 2);
+  return v;
+}
 
 // Where each component of a vertex lies (kNoComponent when absent), in the
 // memory order of the format: position, blend weights, normal, point size,

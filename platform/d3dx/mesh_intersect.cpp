@@ -33,16 +33,7 @@ HRESULT IntersectEveryFace(ID3DXBaseMesh* mesh, const D3DXVECTOR3& origin, const
     mesh->UnlockVertexBuffer();
     return hr;
   }
-  auto index = [&](size_t i) -> uint32_t {
-    if (wide) {
-      uint32_t x;
-      std::memcpy(&x, indices + i * 4, 4);
-      return x;
-    }
-    uint16_t x;
-    std::memcpy(&x, indices + i * 2, 2);
-    return x;
-  };
+  auto index = [&](size_t i) { return IndexAt(indices, wide, i); };
   auto position = [&](uint32_t i) -> RayVec {
     float p[3];
     std::memcpy(p, vertices + size_t{i} * layout.stride, sizeof p);

@@ -237,20 +237,10 @@ void Mesh::BuildRuns() {
   BYTE* data = nullptr;
   if (FAILED(indexBuffer_->Lock(0, 0, &data, D3DLOCK_READONLY))) return;
   const bool wide = (options_ & D3DXMESH_32BIT) != 0;
-  auto index = [&](size_t i) -> uint32_t {
-    if (wide) {
-      uint32_t v;
-      std::memcpy(&v, data + i * 4, 4);
-      return v;
-    }
-    uint16_t v;
-    std::memcpy(&v, data + i * 2, 2);
-    return v;
-  };
   for (DWORD face = 0; face < numFaces_; ++face) {
     uint32_t lo = 0xffffffffu, hi = 0;
     for (int k = 0; k < 3; ++k) {
-      const uint32_t v = index(size_t{face} * 3 + k);
+      const uint32_t v = IndexAt(data, wide, size_t{face} * 3 + k);
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }

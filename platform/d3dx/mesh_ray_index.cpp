@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/d3dx/internal/mesh_ray_triangle.h"
+#include "platform/d3dx/mesh_fvf.h"
 
 namespace platform::d3dx {
 namespace {
@@ -49,16 +50,7 @@ std::unique_ptr<RayIndex> RayIndex::Build(const unsigned char* vertices, UINT st
       std::memcpy(&index->positions_[size_t{v} * 3], vertices + size_t{v} * stride, 3 * sizeof(float));
     const float* positions = index->positions_.data();
     auto cornersOf = [indices, wideIndices](DWORD face, uint32_t* corner) {
-      for (int k = 0; k < 3; ++k) {
-        const size_t at = size_t{face} * 3 + k;
-        if (wideIndices) {
-          std::memcpy(&corner[k], indices + at * 4, 4);
-        } else {
-          uint16_t narrow;
-          std::memcpy(&narrow, indices + at * 2, 2);
-          corner[k] = narrow;
-        }
-      }
+      for (int k = 0; k < 3; ++k) corner[k] = IndexAt(indices, wideIndices, size_t{face} * 3 + k);
     };
     std::vector<Item> items;
     items.reserve(numFaces);

@@ -43,17 +43,7 @@ HRESULT ReadPlainMesh(ID3DXMesh* mesh, PlainMesh* out) {
   if (FAILED(hr)) return hr;
   out->indices.resize(size_t(numFaces) * 3);
   const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-  for (size_t i = 0; i < out->indices.size(); ++i) {
-    if (wide) {
-      uint32_t v;
-      std::memcpy(&v, bytes + i * 4, 4);
-      out->indices[i] = v;
-    } else {
-      uint16_t v;
-      std::memcpy(&v, bytes + i * 2, 2);
-      out->indices[i] = v;
-    }
-  }
+  for (size_t i = 0; i < out->indices.size(); ++i) out->indices[i] = IndexAt(bytes, wide, i);
   mesh->UnlockIndexBuffer();
 
   DWORD* attributes = nullptr;
