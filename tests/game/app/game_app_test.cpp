@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -64,6 +66,50 @@ class RecordingDevice : public test_support::BaseDevice {
     return D3D_OK;
   }
 };
+
+// A device that records the frame's calls in order: "Clear", "BeginScene",
+// "EndScene" and each render state; BeginScene answers as told.
+class FrameDevice : public test_support::BaseDevice {
+ public:
+  struct ClearCall {
+    DWORD count;
+    const D3DRECT* rects;
+    DWORD flags;
+    D3DCOLOR colour;
+    float z;
+    DWORD stencil;
+  };
+  HRESULT beginResult = D3D_OK;
+  std::vector<std::string> calls;
+  std::vector<ClearCall> clears;
+
+  static std::string State(D3DRENDERSTATETYPE state, DWORD value) {
+    return "state " + std::to_string(state) + " = " + std::to_string(value);
+  }
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override {
+    calls.push_back("Clear");
+    clears.push_back({count, rects, flags, colour, z, stencil});
+    return D3D_OK;
+  }
+  HRESULT BeginScene() override {
+    calls.push_back("BeginScene");
+    return beginResult;
+  }
+  HRESULT EndScene() override {
+    calls.push_back("EndScene");
+    return D3D_OK;
+  }
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+    calls.push_back(State(state, value));
+    return D3D_OK;
+  }
+};
+
+DWORD Bits(float value) {
+  DWORD bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (activeApp != nullptr) return activeApp->HandleMessage(hwnd, message, wParam, lParam);
@@ -571,6 +617,97 @@ TEST_F(GameAppTest, EachSlideShowsForJustOverItsTimeAndTheGameWaitsForTheEnd) {
   EXPECT_GT(device->viewTransforms, 0) << "the world runs once the slides are over";
 }
 
+// ---- The frame's drawing pass ----
+
+TEST_F(GameAppTest, EachGameFrameClearsToTheSkyColourAndSetsTheFogBeforeTheWorldIsDrawn) {
+  Playing();
+  scene->stopped = true;  // the main menu: the world's pass runs, the scene is not drawn
+  auto* device = new FrameDevice();
+  app->device = device;
+  app->backBufferDesc.Width = 640;
+  app->backBufferDesc.Height = 499;
+  ASSERT_EQ(app->RestoreDeviceResources(), S_OK);  // the fog's start, end, density and mode
+  app->started = 1;
+  app->slideshowActive = 0;
+  app->fogPhase = 0.0f;
+  app->fogRising = 1;
+  world->speedFactor = 0.5f;
+  app->frameDelta = 2.0f;  // a fog step of (0.5 + 0.5) x 2 = 2 per frame
+  world->fadeList = {1000.0f};
+
+  // Phase 2: red 255 - (131 - 11), blue (155 - 13) + 100; phase 4: red 255 - (131 - 23), blue (155 - 27) + 100.
+  for (D3DCOLOR fogColour : {0xFF87DCF2u, 0xFF93DCE4u}) {
+    SCOPED_TRACE(fogColour);
+    device->calls.clear();
+    device->clears.clear();
+    const float fadeBefore = world->fadeList.at(0);
+    ASSERT_EQ(app->DrawFrame(), S_OK);
+
+    ASSERT_EQ(device->clears.size(), 1u);
+    const FrameDevice::ClearCall& clear = device->clears[0];
+    EXPECT_EQ(clear.count, 0u);
+    EXPECT_EQ(clear.rects, nullptr);
+    EXPECT_EQ(clear.flags, static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+    EXPECT_EQ(clear.colour, 0xFF5987B3u);
+    EXPECT_EQ(clear.z, 1.0f);
+    EXPECT_EQ(clear.stencil, 0u);
+    const std::vector<std::string> opening = {
+        "Clear",
+        "BeginScene",
+        FrameDevice::State(D3DRS_FOGENABLE, TRUE),
+        FrameDevice::State(D3DRS_FOGCOLOR, fogColour),
+        FrameDevice::State(D3DRS_FOGSTART, Bits(35.0f)),
+        FrameDevice::State(D3DRS_FOGEND, Bits(90.0f)),
+        FrameDevice::State(D3DRS_FOGDENSITY, Bits(0.007f)),
+        FrameDevice::State(D3DRS_FOGVERTEXMODE, D3DFOG_NONE),
+        FrameDevice::State(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR),
+    };
+    const size_t first = std::min(device->calls.size(), opening.size());
+    EXPECT_EQ(std::vector<std::string>(device->calls.begin(), device->calls.begin() + first), opening);
+    EXPECT_EQ(device->calls.back(), "EndScene");
+    EXPECT_EQ(app->fog.colour, fogColour);
+    EXPECT_LT(world->fadeList.at(0), fadeBefore) << "the world's drawing pass ran inside the scene";
+  }
+  world->fadeList.clear();
+}
+
+TEST_F(GameAppTest, LoadingPictureSlidesAndAFailedBeginSceneLeaveTheFogAndTheWorldAlone) {
+  Playing();
+  scene->stopped = true;
+  struct Case {
+    const char* name;
+    BYTE started, slideshow;
+    HRESULT begin;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"the loading picture", 0, 0, D3D_OK, {"BeginScene", "EndScene"}},
+      {"the loading picture, BeginScene failing", 0, 0, D3DERR_INVALIDCALL, {"BeginScene"}},
+      {"a slide", 1, 1, D3D_OK, {"Clear", "BeginScene", "EndScene"}},
+      {"a slide, BeginScene failing", 1, 1, D3DERR_INVALIDCALL, {"Clear", "BeginScene"}},
+      {"a game frame, BeginScene failing", 1, 0, D3DERR_INVALIDCALL, {"Clear", "BeginScene"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* device = new FrameDevice();
+    device->beginResult = c.begin;
+    app->device = device;
+    app->started = c.started;
+    app->slideshowActive = c.slideshow;
+    app->fogPhase = 5.0f;
+    app->fogRising = 1;
+    app->frameDelta = 0.5f;
+    world->fadeList = {1000.0f};
+    EXPECT_EQ(app->DrawFrame(), S_OK);
+    EXPECT_EQ(device->calls, c.calls);
+    EXPECT_EQ(app->fogPhase, 5.0f);
+    EXPECT_EQ(world->fadeList, std::vector<float>{1000.0f}) << "the world's pass did not run";
+    device->Release();
+    app->device = nullptr;
+  }
+  world->fadeList.clear();
+}
+
 // ---- Display requests that end the program ----
 
 class GameAppSwitchTest : public GameAppTest {
@@ -652,12 +789,12 @@ TEST_F(GameAppSwitchTest, AnExitBoxInsideTheModeRequestEndsTheFrameWithoutTheDev
 TEST_F(GameAppSwitchTest, AFallBackToAWindowedDeviceAfterTheStartKeepsTheGameRunning) {
   CreateDevice(0);
   ASSERT_EQ(app->SwitchFullscreen(), S_OK);
-  FakeDevice* first = d3d.lastDevice;
+  ASSERT_EQ(d3d.createdTypes.size(), 1u);
   ScreenSprite* const loading = app->loadingPicture;
   ScreenSprite* const firstSlide = app->slides[0];
   ScreenSprite* const lastSlide = app->slides[4];
   ASSERT_NE(loading, nullptr);
-  first->resetResult = E_FAIL;
+  d3d.lastDevice->resetResult = E_FAIL;
   options->fullscreenChanged = 1;
   EXPECT_EQ(app->UpdateFrame(), S_OK);
   ASSERT_NE(app->device, nullptr);
@@ -666,7 +803,12 @@ TEST_F(GameAppSwitchTest, AFallBackToAWindowedDeviceAfterTheStartKeepsTheGameRun
   EXPECT_EQ(app->slides[0], firstSlide);
   EXPECT_EQ(app->slides[4], lastSlide);
   EXPECT_EQ(app->slides[4]->device, app->device);
-  EXPECT_NE(d3d.lastDevice, first);
+  // The game runs on a second device, created windowed and never reset (the
+  // first has deleted itself, so its address may have been handed out again).
+  ASSERT_EQ(d3d.createdTypes.size(), 2u);
+  EXPECT_TRUE(d3d.lastCreate.Windowed);
+  EXPECT_EQ(app->device, d3d.lastDevice);
+  EXPECT_EQ(d3d.lastDevice->resets, 0);
   EXPECT_TRUE(app->isWindowed);
   EXPECT_TRUE(boxes.empty());
   // The scores were saved when the first device's objects went; the game goes on.
