@@ -47,6 +47,9 @@ class Buffer : public Resource<Interface> {
 class VertexBuffer final : public Buffer<IDirect3DVertexBuffer8, D3DRTYPE_VERTEXBUFFER> {
  public:
   using Buffer::Buffer;
+  ~VertexBuffer() override {
+    if (MemoryDevice::onVertexBufferGone) MemoryDevice::onVertexBufferGone(bytes);
+  }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override {
     *desc = {};
     desc->Size = static_cast<UINT>(bytes.size());
@@ -121,6 +124,8 @@ void Rebind(T*& slot, T* value) {
 }  // namespace
 
 long MemoryDevice::LiveResources() { return liveResources; }
+
+std::function<void(const std::vector<uint8_t>&)> MemoryDevice::onVertexBufferGone;
 
 MemoryDevice::MemoryDevice() = default;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -34,6 +35,8 @@ class MemoryDevice final : public BaseDevice {
   long texturesCreated = 0;
   // Resources alive now (created and not yet released).
   static long LiveResources();
+  // When set, called with the bytes of each vertex buffer as its last reference goes.
+  static std::function<void(const std::vector<uint8_t>& bytes)> onVertexBufferGone;
 
   std::vector<Call> CallsOf(Call::Kind kind) const;
 

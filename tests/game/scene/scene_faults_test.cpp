@@ -1,9 +1,12 @@
-// The scene without its data and on a small made-up scenery: missing models and frames, short mesh lists, three strikes
-// in one frame.
+// The scene without its data and on small made-up models: missing models and frames, short mesh lists, three strikes
+// in one frame, the orders of its restore and its destroy.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "game/machine_gun.h"
 #include "game/scene.h"
@@ -31,6 +34,20 @@ std::string Square(const std::string& frame, float y) {
          "}\n}\n";
 }
 
+// A model of one triangle whose every vertex has x = `tag`: the first float of
+// each of its vertex buffers tells whose buffer it is.
+std::string TaggedModel(float tag) {
+  const std::string x = std::to_string(tag);
+  return "xof 0303txt 0032\nFrame F {\n"
+         "FrameTransformMatrix { 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0;; }\n"
+         "Mesh {\n3; " +
+         x + "; 0.0; 0.0;, " + x + "; 1.0; 0.0;, " + x +
+         "; 0.0; 1.0;;\n1; 3; 0, 1, 2;;\n"
+         "MeshNormals { 1; 1.0; 0.0; 0.0;; 1; 3; 0, 0, 0;; }\n"
+         "MeshMaterialList { 1; 1; 0;;\n Material { 0.5; 0.5; 0.5; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n"
+         "}\n}\n";
+}
+
 // Runs in an empty scratch folder with a sound archive of the two ricochet samples.
 class SceneWithoutData : public ::testing::Test {
  protected:
@@ -51,6 +68,7 @@ class SceneWithoutData : public ::testing::Test {
     MachineGun::Instance()->model = nullptr;
   }
   void TearDown() override {
+    test_support::MemoryDevice::onVertexBufferGone = nullptr;
     MachineGun::Instance()->model = gunModel;
     MachineGun::Instance()->shots.clear();
     delete scene;
@@ -161,6 +179,55 @@ TEST_F(SceneWithoutData, WithSoundOffAStrikeSilencesOnlyTheSampleItWouldPlay) {
   Falling(0.05f, 1.0f, 0);  // the ground
   EXPECT_EQ(scene->ricochetEffects.size(), 2u);
   EXPECT_FALSE(SoundIsPlaying("pingsands"));
+}
+
+TEST_F(SceneWithoutData, ARestoreSizesTheFlashAndRemakesTheBillboardsInTheirOrder) {
+  Load();
+  BillboardSlot* const order[] = {&scene->explosionBillboard, &scene->flashBillboard, &scene->ricochetBillboard,
+                                  &scene->projectileBillboard};
+  // The n-th vertex buffer made by the restore fails: only the n-th billboard of the order is left without one.
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    device->failVertexBufferAt = device->vertexBuffersCreated + n;
+    scene->RestoreDeviceResources(device, 800.0f + static_cast<float>(n), 600.0f);
+    for (int slot = 0; slot < 4; ++slot)
+      EXPECT_EQ(order[slot]->anim->vertexBuffer == nullptr, slot == n) << "billboard " << slot << " of the order";
+    EXPECT_EQ(scene->flash->width, 800.0f + static_cast<float>(n));
+    EXPECT_EQ(scene->flash->height, 600.0f);
+  }
+  device->failVertexBufferAt = -1;
+}
+
+TEST_F(SceneWithoutData, TheDestroyFreesTheModelsMeshesAndFlashInItsOrder) {
+  const char* const files[] = {"samolet.x", "pulemet.x", "stay.x",   "nebo.x",   "parovoz.x", "camera.x",  "limon2.x",
+                               "limon3.x",  "limon4.x",  "limon5.x", "limon1.x", "limon_l.x", "limon_r.x", "fish.x"};
+  std::map<float, std::string> owners;
+  float tag = 1001.0f;
+  for (const char* file : files) {
+    services_test::WriteText(std::string("Meshes/") + file, TaggedModel(tag));
+    owners[tag] = file;
+    tag += 1.0f;
+  }
+  Load();
+  ASSERT_NE(scene->fishModel->selectedRoot, nullptr) << "the made-up models load";
+
+  // Whose vertex buffers go, in order; a run of one owner's buffers counts once.
+  std::vector<std::string> gone;
+  test_support::MemoryDevice::onVertexBufferGone = [&](const std::vector<uint8_t>& bytes) {
+    float first = 0.0f;
+    if (bytes.size() >= sizeof first) std::memcpy(&first, bytes.data(), sizeof first);
+    const auto owner = owners.find(first);
+    const std::string name = owner != owners.end() ? owner->second : "the scene's flash";
+    if (gone.empty() || gone.back() != name) gone.push_back(name);
+  };
+  scene->DestroyDeviceResources();
+  test_support::MemoryDevice::onVertexBufferGone = nullptr;
+
+  // "stay.x" twice: the flattened mesh list, then the scenery model.
+  const std::vector<std::string> expected = {
+      "samolet.x", "pulemet.x", "stay.x",   "nebo.x",   "parovoz.x", "camera.x",  "stay.x", "limon2.x",
+      "limon3.x",  "limon4.x",  "limon5.x", "limon1.x", "limon_l.x", "limon_r.x", "fish.x", "the scene's flash"};
+  EXPECT_EQ(gone, expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,26 @@ TEST_F(WorldTest, ANewGameStartsNinetySecondsIntoTheRide) {
   EXPECT_TRUE(IsIdentity(world->pushBack));
   EXPECT_EQ(world->menu.scorePending, 1);
   EXPECT_EQ(world->menu.visible, 0);
+}
+
+TEST_F(WorldTest, ResetModelAnimationsRewindsTheAircraftLocomotiveAndCameraOnly) {
+  Scene* scene = world->scene;
+  AnimatedModel* const rewound[] = {scene->aircraftModel, scene->locomotiveModel, scene->cameraModel};
+  AnimatedModel* const kept[] = {scene->fishModel, scene->shootingTargets[0].model, scene->sceneryModel};
+  for (AnimatedModel* model : rewound) model->AdvanceAnimation(7.0f);
+  for (AnimatedModel* model : kept) model->AdvanceAnimation(3.0f);
+  std::vector<float> keptTicks;
+  for (AnimatedModel* model : kept) keptTicks.push_back(ModelTicks(model));
+  ModelFrame* camera = scene->cameraModel->selectedRoot->FindNamedFrame("camera");
+  ASSERT_NE(camera, nullptr);
+  const D3DXMATRIX cameraMatrix = camera->localMatrix;
+
+  EXPECT_EQ(world->ResetModelAnimations(), 0);
+
+  for (AnimatedModel* model : rewound) EXPECT_EQ(ModelTicks(model), 0.0f);
+  for (size_t i = 0; i < keptTicks.size(); ++i) EXPECT_EQ(ModelTicks(kept[i]), keptTicks[i]) << i;
+  // Only the clocks: nothing is evaluated, the frames keep their matrices.
+  EXPECT_EQ(std::memcmp(&camera->localMatrix, &cameraMatrix, sizeof cameraMatrix), 0);
 }
 
 TEST_F(WorldTest, TheTrainAndCameraSpeedUpFromHalfToOneAndAHalfOverTwoHundredSeconds) {
