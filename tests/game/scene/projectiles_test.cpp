@@ -62,6 +62,37 @@ TEST_F(Projectiles, FlyStraightToWhereTheGunWasAtTheThrow) {
   EXPECT_NEAR(LastDrawnAt().x, 0.0f, 1e-3f);
 }
 
+TEST_F(Projectiles, EachTypeStartsAtItsOwnHandOfTheThrower) {
+  // The thrower turned a quarter about y ((x, y, z) becomes (z, y, -x)) and moved to (5, -2, 40).
+  D3DXMATRIX turn, move, thrower;
+  D3DXMatrixRotationY(&turn, 3.14159265f / 2);
+  D3DXMatrixTranslation(&move, 5.0f, -2.0f, 40.0f);
+  D3DXMatrixMultiply(&thrower, &turn, &move);
+  struct Case {
+    int32_t type;
+    D3DXVECTOR3 start;  // the type's throw point (-0.29 or 0.29, 0.35, 1.205) placed by the thrower
+  };
+  const Case cases[] = {{0, D3DXVECTOR3(6.205f, -1.65f, 40.29f)}, {1, D3DXVECTOR3(6.205f, -1.65f, 39.71f)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    scene->projectiles.clear();
+    scene->SpawnProjectile(c.type, 10.0f, thrower, D3DXVECTOR3(0, 0, 0));
+    ASSERT_EQ(scene->projectiles.size(), 1u);
+    EXPECT_EQ(scene->projectiles[0].type, c.type);
+    Update(10.0f);  // no time has passed: drawn where it starts
+    const D3DXVECTOR3 at = LastDrawnAt();
+    EXPECT_NEAR(at.x, c.start.x, 1e-4f);
+    EXPECT_NEAR(at.y, c.start.y, 1e-4f);
+    EXPECT_NEAR(at.z, c.start.z, 1e-4f);
+    // A moment later it has flown 3.0004 units from there straight at the gun point.
+    Update(10.01f);
+    const D3DXVECTOR3 flown = LastDrawnAt() - c.start;
+    const D3DXVECTOR3 toGun = kGunPoint - c.start;
+    EXPECT_NEAR(D3DXVec3Length(&flown), 3.0004f, 1e-3f);
+    EXPECT_NEAR(D3DXVec3Dot(&flown, &toGun) / (D3DXVec3Length(&flown) * D3DXVec3Length(&toGun)), 1.0f, 1e-5f);
+  }
+}
+
 TEST_F(Projectiles, TakeOneFromTheCounterOnceHoweverLongTheyStayNearTheGun) {
   Throw();
   // 33.124 units to fly: within 3 units from about 0.1004 s to 0.1204 s, past it later.
