@@ -70,24 +70,41 @@ TEST_F(ModelMalformed, BadAnimationDataEndsItsSetAndTheLoadSucceeds) {
 
 TEST_F(ModelMalformed, KeyCountsBeyondTheDataAreRefused) {
   // A file may redeclare AnimationKey with the standard GUID; a key count
-  // far beyond the data must not be trusted.
-  const std::string text = std::string(R"(xof 0303txt 0032
+  // beyond the data must not be trusted, whatever lies behind the data.
+  struct Case {
+    const char* what;
+    int words;  // DWORDs of key data the redeclared template holds
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"a count far beyond the data", 5, "2; 268435456; 0, 3, 1, 2, 3;;"},
+      // Two keys of 5 DWORDs in 9: the second key's time, value count (3, as
+      // a position key's) and first two values are there, its last value is not.
+      {"a second key one value short", 9, "2; 2; 0, 3, 1, 2, 3, 100, 3, 4, 5;;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string oneKey = "0, 3, 1, 2, 3";  // B: one good key, the data filled up with zeros
+    for (int i = 5; i < c.words; ++i) oneKey += ", 0";
+    const std::string text = std::string(R"(xof 0303txt 0032
 template AnimationKey {
   <10DD46A8-775B-11cf-8F52-0040333594A3>
   DWORD keyType;
   DWORD nKeys;
-  array DWORD rest[5];
-}
-)") + models_test::AnimationFile(
-          "  Animation { { A } AnimationKey { 2; 268435456; 0, 3, 1, 2, 3;; } }\n"
-          "  Animation { { B } AnimationKey { 2; 1; 0, 3, 1, 2, 3;; } }\n")
-                               .substr(std::string("xof 0303txt 0032\n").size());
-  AnimatedModel model;
-  ASSERT_EQ(Load(model, text), S_OK);
-  ModelFrame* set = model.selectedRoot->FindNamedFrame("Set");
-  ASSERT_NE(set->firstChild, nullptr);
-  EXPECT_EQ(set->firstChild->sibling, nullptr);
-  EXPECT_TRUE(set->firstChild->positionKeys.empty());
+  array DWORD rest[)") + std::to_string(c.words) +
+                             "];\n}\n" +
+                             models_test::AnimationFile("  Animation { { A } AnimationKey { " + c.keys +
+                                                        " } }\n"
+                                                        "  Animation { { B } AnimationKey { 2; 1; " +
+                                                        oneKey + ";; } }\n")
+                                 .substr(std::string("xof 0303txt 0032\n").size());
+    AnimatedModel model;
+    ASSERT_EQ(Load(model, text), S_OK);
+    ModelFrame* set = model.selectedRoot->FindNamedFrame("Set");
+    ASSERT_NE(set->firstChild, nullptr);
+    EXPECT_EQ(set->firstChild->sibling, nullptr) << "the set ended at the refused keys";
+    EXPECT_TRUE(set->firstChild->positionKeys.empty());
+  }
 }
 
 TEST_F(ModelMalformed, ShortMatrixAndBadSkinsFailTheLoad) {

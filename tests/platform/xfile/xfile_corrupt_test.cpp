@@ -181,6 +181,45 @@ TEST(XFileCorrupt, TableOfBrokenBinaryFiles) {
   }
 }
 
+TEST(XFileCorrupt, ANameOrStringUnderTheLimitThatEndsPastTheFileIsRefused) {
+  // Frame "abcdefgh" {} with a TextureFilename "abcdefgh" inside: whole, it
+  // parses; the file given to the reader ends 4 bytes into the name or the
+  // string. The bytes after that end are the rest of the object and then an
+  // unknown token, so a reader that ran past the end would fail otherwise.
+  struct Case {
+    const char* what;
+    uint16_t code;  // 1 name, 2 string
+  };
+  for (const Case& c : {Case{"name", 1}, Case{"string", 2}}) {
+    SCOPED_TRACE(c.what);
+    Bytes b = FromString("xof 0303bin 0032");
+    PutName(b, "Frame");
+    size_t inside = 0;
+    if (c.code == 1) {
+      inside = b.size() + 6 + 4;
+      PutName(b, "abcdefgh");
+    } else {
+      PutName(b, "F");
+    }
+    Put16(b, 10);
+    PutName(b, "TextureFilename");
+    Put16(b, 10);
+    Put16(b, 2);
+    Put32(b, 8);
+    if (c.code == 2) inside = b.size() + 4;
+    const std::string text = "abcdefgh";
+    b.insert(b.end(), text.begin(), text.end());
+    Put16(b, 20);
+    Put16(b, 11);
+    Put16(b, 11);
+    std::string message;
+    ASSERT_EQ(ParseFirst(b, b.size(), &message), S_OK) << message;
+    Put16(b, 99);
+    EXPECT_LT(ParseFirst(b, inside, &message), 0);
+    EXPECT_NE(message.find("runs past the end"), std::string::npos) << message;
+  }
+}
+
 TEST(XFileCorrupt, TableOfBrokenCompressedFiles) {
   const Bytes good = Compress(FromString(kSceneText), 200);
   auto with = [&](size_t offset, uint8_t value) {

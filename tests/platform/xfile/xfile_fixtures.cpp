@@ -278,6 +278,14 @@ HRESULT Parse(const Bytes& bytes, IDirectXFileEnumObject** enumObject) {
   return S_OK;
 }
 
+HRESULT ParseFirst(const Bytes& bytes, size_t size, std::string* message) {
+  platform::xfile::TemplateSet templates = platform::xfile::StandardTemplates();
+  platform::xfile::ParseError error;
+  const auto document = platform::xfile::ParseXFile(bytes.data(), size, templates, error);
+  *message = error.message;
+  return document ? S_OK : error.code;
+}
+
 std::string NameOf(IDirectXFileObject* object) {
   DWORD length = 0;
   if (FAILED(object->GetName(nullptr, &length)) || length == 0) return {};

@@ -28,6 +28,11 @@ Bytes Compress(const Bytes& file, size_t blockSize = 32768);
 // Parses bytes with the standard templates into an enumeration.
 HRESULT Parse(const Bytes& bytes, IDirectXFileEnumObject** enumObject);
 
+// Parses only the first `size` bytes of `bytes` (the rest stays readable, so
+// a reader that went past the end would find more file there); returns the
+// result and the reader's message.
+HRESULT ParseFirst(const Bytes& bytes, size_t size, std::string* message);
+
 // A canonical dump of every object (type, name, data, children, resolved
 // references), reading every byte the reader hands out.
 std::string Dump(IDirectXFileEnumObject* enumObject);
