@@ -305,11 +305,13 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
   return SetTransform(state, &product);
 }
 
+// Any depth range is taken, as Direct3D takes it; GL cuts it to the 0..1
+// the depth buffer holds.
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
   if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
       static_cast<uint64_t>(viewport->X) + viewport->Width > static_cast<uint64_t>(width_) ||
       static_cast<uint64_t>(viewport->Y) + viewport->Height > static_cast<uint64_t>(height_) ||
-      !(viewport->MinZ >= 0.0f && viewport->MinZ <= 1.0f && viewport->MaxZ >= 0.0f && viewport->MaxZ <= 1.0f))
+      !std::isfinite(viewport->MinZ) || !std::isfinite(viewport->MaxZ))
     return D3DERR_INVALIDCALL;
   if (recording_) {
     recording_->viewport = *viewport;
