@@ -215,7 +215,6 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !hasDepth_) return D3DERR_INVALIDCALL;
-  if (count > 0 && !rects) return D3DERR_INVALIDCALL;
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
@@ -247,7 +246,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     gl.Scissor(x1, height_ - y2, x2 - x1, y2 - y1);
     glClear(mask);
   };
-  if (count == 0) {
+  // No list means the whole viewport, whatever the count; a list of none clears nothing.
+  if (!rects) {
     clearRect(vx1, vy1, vx2, vy2);
   } else {
     for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
@@ -256,7 +256,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
+HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDATA*) {
   FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
   if (DrawSettingLog* log = KeptDrawSettings()) log->SaveIfChanged();
@@ -264,7 +264,18 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   SDL_GL_GetDrawableSize(sdlWindow_, &drawableW, &drawableH);
   SDL_GetWindowSize(sdlWindow_, &windowW, &windowH);
   if (drawableW <= 0 || drawableH <= 0) return D3D_OK;
-  const PresentRect r = ComputePresentRect(!params_.Windowed, width_, height_, drawableW, drawableH);
+  PresentRect r = ComputePresentRect(!params_.Windowed, width_, height_, drawableW, drawableH);
+  if (dest) {
+    // Client coordinates count window points; the drawable may have more pixels.
+    RECT scaled = *dest;
+    if (windowW > 0 && windowH > 0) {
+      auto scale = [](LONG v, int to, int from) { return static_cast<LONG>(static_cast<long long>(v) * to / from); };
+      scaled = {scale(dest->left, drawableW, windowW), scale(dest->top, drawableH, windowH),
+                scale(dest->right, drawableW, windowW), scale(dest->bottom, drawableH, windowH)};
+    }
+    r = ClipToArea(&scaled, drawableW, drawableH);
+  }
+  const PresentRect from = ClipToArea(source, width_, height_);
   const int x = r.x, y = r.y, w = r.width, h = r.height;
   GlState& gl = ContextState();
   gl.BindDrawFramebuffer(0);
@@ -280,9 +291,33 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  bool scaled = w != width_ || h != height_;
-  glBlitFramebuffer(0, 0, width_, height_, x, drawableH - y - h, x + w, drawableH - y, GL_COLOR_BUFFER_BIT,
-                    scaled ? GL_LINEAR : GL_NEAREST);
+  if (w > 0 && h > 0 && from.width > 0 && from.height > 0) {
+    const bool scaled = w != from.width || h != from.height;
+    int fromX = from.x, fromY = height_ - from.y - from.height;
+    unsigned part = 0, partColor = 0;
+    if (scaled && (from.width != width_ || from.height != height_)) {
+      // Linear filtering would read past the edges of a part of the back
+      // buffer: the part is copied alone first, and its copy stretched.
+      glGenFramebuffers(1, &part);
+      gl.BindDrawFramebuffer(part);
+      glGenRenderbuffers(1, &partColor);
+      glBindRenderbuffer(GL_RENDERBUFFER, partColor);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, from.width, from.height);
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, partColor);
+      glBlitFramebuffer(fromX, fromY, fromX + from.width, fromY + from.height, 0, 0, from.width, from.height,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl.BindReadFramebuffer(part);
+      gl.BindDrawFramebuffer(0);
+      fromX = fromY = 0;
+    }
+    glBlitFramebuffer(fromX, fromY, fromX + from.width, fromY + from.height, x, drawableH - y - h, x + w, drawableH - y,
+                      GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    if (part) {
+      glDeleteFramebuffers(1, &part);
+      gl.FramebufferDeleted(part);
+      glDeleteRenderbuffers(1, &partColor);
+    }
+  }
   // The window's alpha is one throughout.
   gl.ColorMask(false, false, false, true);
   gl.ClearAlpha(1.0f);
@@ -365,7 +400,8 @@ HRESULT Device::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurfa
 
 BOOL Device::ShowCursor(BOOL show) {
   BOOL previous = cursorShown_ ? TRUE : FALSE;
-  cursorShown_ = show != FALSE;
+  // Without a cursor picture there is nothing to show.
+  cursorShown_ = show != FALSE && cursor_ != nullptr;
   platform::SetDeviceCursor(cursor_, cursorShown_);
   return previous;
 }

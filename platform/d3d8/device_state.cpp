@@ -31,6 +31,17 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   return r;
 }
 
+// Records `entry` in place of the one `same` finds, or adds it.
+template <typename Entry, typename Same>
+void Record(std::vector<Entry>& entries, const Entry& entry, Same same) {
+  for (Entry& e : entries)
+    if (same(e)) {
+      e = entry;
+      return;
+    }
+  entries.push_back(entry);
+}
+
 }  // namespace
 
 void Device::ResetState() {
@@ -111,18 +122,14 @@ void Device::ResetState() {
 }
 
 void Device::ReleaseBindings() {
+  // The recording goes first: the calls below would be recorded otherwise.
+  if (recording_) recording_->Release();
+  recording_.reset();
+  for (auto& [token, block] : blocks_) block.Release();
+  blocks_.clear();
   for (DWORD stage = 0; stage < D3D_STAGE_COUNT; ++stage) ApplyTexture(stage, nullptr);
   SetStreamSource(0, nullptr, 0);
   SetIndices(nullptr, 0);
-  auto unbindBlock = [](StateBlock& block) {
-    for (auto& t : block.textures)
-      if (t.texture) t.texture->Unbind();
-    block.textures.clear();
-  };
-  if (recording_) unbindBlock(*recording_);
-  recording_.reset();
-  for (auto& [token, block] : blocks_) unbindBlock(block);
-  blocks_.clear();
 }
 
 // Render and stage states ------------------------------------------------------
@@ -272,6 +279,10 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
   bool valid;
   D3DMATRIX& slot = TransformSlot(state, &valid);
   if (!valid || !matrix) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    Record(recording_->transforms, {state, *matrix}, [&](const StateBlock::Transform& t) { return t.state == state; });
+    return D3D_OK;
+  }
   slot = *matrix;
   dirty_ |= kDirtyTransforms;
   if (state == D3DTS_VIEW) dirty_ |= kDirtyLights;
@@ -294,12 +305,18 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
   return SetTransform(state, &product);
 }
 
+// Any depth range is taken, as Direct3D takes it; GL cuts it to the 0..1
+// the depth buffer holds.
 HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
   if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
       static_cast<uint64_t>(viewport->X) + viewport->Width > static_cast<uint64_t>(width_) ||
       static_cast<uint64_t>(viewport->Y) + viewport->Height > static_cast<uint64_t>(height_) ||
-      !(viewport->MinZ >= 0.0f && viewport->MinZ <= 1.0f && viewport->MaxZ >= 0.0f && viewport->MaxZ <= 1.0f))
+      !std::isfinite(viewport->MinZ) || !std::isfinite(viewport->MaxZ))
     return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->viewport = *viewport;
+    return D3D_OK;
+  }
   viewport_ = *viewport;
   dirty_ |= kDirtyViewport;
   return D3D_OK;
@@ -313,6 +330,10 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
 
 HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
   if (!material) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->material = *material;
+    return D3D_OK;
+  }
   material_ = *material;
   dirty_ |= kDirtyMaterial;
   return D3D_OK;
@@ -332,6 +353,10 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (light->Type == D3DLIGHT_DIRECTIONAL && light->Direction.x == 0.0f && light->Direction.y == 0.0f &&
       light->Direction.z == 0.0f)
     return D3DERR_INVALIDCALL;
+  if (recording_) {
+    Record(recording_->lights, {index, *light}, [&](const StateBlock::Light& l) { return l.index == index; });
+    return D3D_OK;
+  }
   if (index >= lights_.size()) lights_.resize(index + 1);
   lights_[index].light = *light;
   lights_[index].defined = true;
@@ -347,6 +372,11 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light) {
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
   if (index >= kLightLimit) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    Record(recording_->lightSwitches, {index, enable},
+           [&](const StateBlock::LightSwitch& l) { return l.index == index; });
+    return D3D_OK;
+  }
   if (index >= lights_.size()) lights_.resize(index + 1);
   LightSlot& slot = lights_[index];
   if (!slot.defined) {
@@ -372,6 +402,10 @@ HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
 
 HRESULT Device::SetVertexShader(DWORD fvf) {
   if (!DecodeFvf(fvf).valid) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->fvf = fvf;
+    return D3D_OK;
+  }
   if (fvf_ != fvf) {
     fvf_ = fvf;
     dirty_ |= kDirtyVertexInput;
@@ -391,6 +425,12 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UIN
   if (stream != 0) return D3DERR_INVALIDCALL;
   auto* ours = buffer ? dynamic_cast<VertexBuffer*>(buffer) : nullptr;
   if (buffer && !ours) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    Rebind(recording_->stream, ours);
+    recording_->streamStride = stride;
+    recording_->hasStream = true;
+    return D3D_OK;
+  }
   if (ours) ours->Bind();
   if (stream_) stream_->Unbind();
   // A bound buffer cannot be deleted, so the same pointer is the same GL buffer.
@@ -411,6 +451,12 @@ HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UI
 HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
   auto* ours = buffer ? dynamic_cast<IndexBuffer*>(buffer) : nullptr;
   if (buffer && !ours) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    Rebind(recording_->indices, ours);
+    recording_->baseVertexIndex = baseVertexIndex;
+    recording_->hasIndices = true;
+    return D3D_OK;
+  }
   if (ours) ours->Bind();
   if (indices_) indices_->Unbind();
   indices_ = ours;

@@ -26,9 +26,17 @@ HRESULT Device::ApplyStateBlock(DWORD token) {
   auto it = blocks_.find(token);
   if (it == blocks_.end()) return D3DERR_INVALIDCALL;
   const StateBlock& block = it->second;
+  if (block.viewport) SetViewport(&*block.viewport);
+  for (const auto& t : block.transforms) SetTransform(t.state, &t.matrix);
+  if (block.material) SetMaterial(&*block.material);
+  for (const auto& l : block.lights) SetLight(l.index, &l.light);
+  for (const auto& l : block.lightSwitches) LightEnable(l.index, l.enable);
   for (const auto& r : block.renderStates) ApplyRenderState(r.state, r.value);
   for (const auto& s : block.stageStates) ApplyStageState(s.stage, s.type, s.value);
   for (const auto& t : block.textures) ApplyTexture(t.stage, t.texture);
+  if (block.fvf) SetVertexShader(*block.fvf);
+  if (block.hasStream) SetStreamSource(0, block.stream, block.streamStride);
+  if (block.hasIndices) SetIndices(block.indices, block.baseVertexIndex);
   return D3D_OK;
 }
 
@@ -39,12 +47,25 @@ HRESULT Device::CaptureStateBlock(DWORD token) {
   StateBlock& block = it->second;
   for (auto& r : block.renderStates) r.value = renderStates_[r.state];
   for (auto& s : block.stageStates) s.value = stageStates_[s.stage][s.type];
-  for (auto& t : block.textures) {
-    Texture* current = textures_[t.stage];
-    if (current == t.texture) continue;
-    if (current) current->Bind();
-    if (t.texture) t.texture->Unbind();
-    t.texture = current;
+  for (auto& t : block.textures)
+    if (t.texture != textures_[t.stage]) Rebind(t.texture, textures_[t.stage]);
+  for (auto& t : block.transforms) {
+    bool valid;
+    t.matrix = TransformSlot(t.state, &valid);
+  }
+  for (auto& l : block.lights)
+    if (l.index < lights_.size() && lights_[l.index].defined) l.light = lights_[l.index].light;
+  for (auto& l : block.lightSwitches) l.enable = l.index < lights_.size() && lights_[l.index].enabled ? TRUE : FALSE;
+  if (block.material) block.material = material_;
+  if (block.viewport) block.viewport = viewport_;
+  if (block.fvf) block.fvf = fvf_;
+  if (block.hasStream) {
+    if (block.stream != stream_) Rebind(block.stream, stream_);
+    block.streamStride = streamStride_;
+  }
+  if (block.hasIndices) {
+    if (block.indices != indices_) Rebind(block.indices, indices_);
+    block.baseVertexIndex = baseVertexIndex_;
   }
   return D3D_OK;
 }
@@ -52,11 +73,17 @@ HRESULT Device::CaptureStateBlock(DWORD token) {
 HRESULT Device::DeleteStateBlock(DWORD token) {
   auto it = blocks_.find(token);
   if (it == blocks_.end()) return D3DERR_INVALIDCALL;
-  std::vector<StateBlock::StageTexture> textures = std::move(it->second.textures);
+  StateBlock block = std::move(it->second);
   blocks_.erase(it);
-  for (auto& t : textures)
-    if (t.texture) t.texture->Unbind();
+  block.Release();
   return D3D_OK;
+}
+
+void StateBlock::Release() {
+  for (auto& t : textures) Rebind(t.texture, static_cast<Texture*>(nullptr));
+  textures.clear();
+  Rebind(stream, static_cast<VertexBuffer*>(nullptr));
+  Rebind(indices, static_cast<IndexBuffer*>(nullptr));
 }
 
 }  // namespace platform::d3d8

@@ -54,7 +54,7 @@ HRESULT PrimaryBuffer::Stop() {
 }
 
 HRESULT PrimaryBuffer::SetFormat(LPCWAVEFORMATEX format) {
-  if (!format) return DSERR_INVALIDPARAM;
+  if (!format || !IsWellFormedFormat(*format)) return DSERR_INVALIDPARAM;
   if (!IsPlayableFormat(*format)) return DSERR_BADFORMAT;
   // Recorded only: the device mixes at its own rate whatever is set here.
   format_ = *format;

@@ -32,6 +32,13 @@ bool IsValidDistance(float d) { return std::isfinite(d) && d > 0.0f; }
 
 }  // namespace
 
+bool IsWellFormedFormat(const WAVEFORMATEX& format) {
+  if (format.wFormatTag != WAVE_FORMAT_PCM) return true;  // judged by IsPlayableFormat
+  return format.nChannels != 0 && format.wBitsPerSample != 0 && format.wBitsPerSample % 8 == 0 &&
+         format.nSamplesPerSec != 0 && format.nBlockAlign == format.nChannels * format.wBitsPerSample / 8 &&
+         format.nAvgBytesPerSec != 0;
+}
+
 bool IsPlayableFormat(const WAVEFORMATEX& format) {
   return format.wFormatTag == WAVE_FORMAT_PCM && (format.nChannels == 1 || format.nChannels == 2) &&
          (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) && format.nSamplesPerSec >= 100 &&
@@ -40,7 +47,7 @@ bool IsPlayableFormat(const WAVEFORMATEX& format) {
 
 HRESULT SoundBuffer::Create(const DSBUFFERDESC& description, IDirectSoundBuffer** buffer) {
   const WAVEFORMATEX* format = description.lpwfxFormat;
-  if (!format) return DSERR_INVALIDPARAM;
+  if (!format || !IsWellFormedFormat(*format)) return DSERR_INVALIDPARAM;
   if (!IsPlayableFormat(*format)) return DSERR_BADFORMAT;
   Voice shape;
   shape.channels = format->nChannels;
@@ -48,8 +55,9 @@ HRESULT SoundBuffer::Create(const DSBUFFERDESC& description, IDirectSoundBuffer*
   shape.rate = format->nSamplesPerSec;
   shape.blockAlign = static_cast<uint32_t>(shape.channels * shape.bits / 8);
   shape.step = StepForRate(shape.rate);
-  const DWORD bytes = description.dwBufferBytes;
-  if (bytes < DSBSIZE_MIN || bytes < shape.blockAlign || bytes > DSBSIZE_MAX) return DSERR_BADFORMAT;
+  if (description.dwBufferBytes < DSBSIZE_MIN || description.dwBufferBytes > DSBSIZE_MAX) return DSERR_BADFORMAT;
+  // The size holds whole blocks: a part block is rounded up.
+  const DWORD bytes = (description.dwBufferBytes + shape.blockAlign - 1) / shape.blockAlign * shape.blockAlign;
   shape.frames = bytes / shape.blockAlign;
   shape.is3D = (description.dwFlags & DSBCAPS_CTRL3D) != 0;
   try {

@@ -67,7 +67,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // One line of the file: its text [begin, textEnd) and its line end
-// [textEnd, end), which is "\r\n", "\n" or nothing on the last line.
+// [textEnd, end), which is "\r\n", "\n", "\r" or nothing on the last line.
 struct Line {
   size_t begin, textEnd, end;
 };
@@ -86,14 +86,15 @@ std::vector<Line> SplitLines(const std::string& text) {
   // A UTF-8 byte order mark is not part of the first line.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   while (pos < text.size()) {
-    const size_t newline = text.find('\n', pos);
-    if (newline == std::string::npos) {
+    const size_t textEnd = text.find_first_of("\r\n", pos);
+    if (textEnd == std::string::npos) {
       lines.push_back({pos, text.size(), text.size()});
       break;
     }
-    const size_t textEnd = newline > pos && text[newline - 1] == '\r' ? newline - 1 : newline;
-    lines.push_back({pos, textEnd, newline + 1});
-    pos = newline + 1;
+    const bool crlf = text[textEnd] == '\r' && textEnd + 1 < text.size() && text[textEnd + 1] == '\n';
+    const size_t end = textEnd + (crlf ? 2 : 1);
+    lines.push_back({pos, textEnd, end});
+    pos = end;
   }
   return lines;
 }
@@ -238,6 +239,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+  // Without a section and key there is no value to read, and no default either.
+  if (!section || !key) return 0;
   std::string value;
   if (!LookUp(section, key, fileName, value) || value.empty()) return static_cast<UINT>(defaultValue);
   size_t i = 0;
@@ -297,7 +300,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       text.insert(after.end, entry + ending);
     }
   } else {
-    if (!text.empty() && text.back() != '\n' && text != "\xEF\xBB\xBF") text += "\r\n";
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && text != "\xEF\xBB\xBF") text += "\r\n";
     text.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
   }
   return platform::SaveFileAtomically(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;

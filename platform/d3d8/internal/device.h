@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -25,6 +26,7 @@ class VertexBuffer;
 class IndexBuffer;
 
 // Settings one state block holds; a setting recorded twice keeps its last value.
+// The textures and buffers it names stay bound to it until Release.
 struct StateBlock {
   struct RenderValue {
     DWORD state, value;
@@ -36,9 +38,35 @@ struct StateBlock {
     DWORD stage;
     Texture* texture;
   };
+  struct Transform {
+    D3DTRANSFORMSTATETYPE state;
+    D3DMATRIX matrix;
+  };
+  struct Light {
+    DWORD index;
+    D3DLIGHT8 light;
+  };
+  struct LightSwitch {
+    DWORD index;
+    BOOL enable;
+  };
   std::vector<RenderValue> renderStates;
   std::vector<StageValue> stageStates;
   std::vector<StageTexture> textures;
+  std::vector<Transform> transforms;
+  std::vector<Light> lights;
+  std::vector<LightSwitch> lightSwitches;
+  std::optional<D3DMATERIAL8> material;
+  std::optional<D3DVIEWPORT8> viewport;
+  std::optional<DWORD> fvf;
+  bool hasStream = false, hasIndices = false;
+  VertexBuffer* stream = nullptr;
+  UINT streamStride = 0;
+  IndexBuffer* indices = nullptr;
+  UINT baseVertexIndex = 0;
+
+  // Unbinds every texture and buffer the block holds.
+  void Release();
 };
 
 class Device final : public IDirect3DDevice8 {
@@ -206,7 +234,7 @@ class Device final : public IDirect3DDevice8 {
 
   // Cursor.
   SDL_Cursor* cursor_ = nullptr;
-  bool cursorShown_ = false;
+  bool cursorShown_ = false;  // shown by ShowCursor, with a picture set
 
   // The settings changed since this device last drew (what GL holds is the
   // context's state mirror's business).

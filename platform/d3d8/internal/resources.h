@@ -35,6 +35,15 @@ class ResourceLife {
   bool holdsDevice_ = true;
 };
 
+// Points one of the device's bindings at `next`, binding it before the old
+// one is unbound (either may be null).
+template <typename Resource>
+void Rebind(Resource*& slot, Resource* next) {
+  if (next) next->Bind();
+  if (slot) slot->Unbind();
+  slot = next;
+}
+
 // Bytes per texel and the GL upload of one texture format; false when the
 // format is not one a texture or surface can have.
 struct PixelFormat {

@@ -11,6 +11,11 @@
 
 namespace platform::audio {
 
+// Whether a PCM format's fields agree: channels, bits (whole bytes) and rate
+// not 0, nBlockAlign = channels × bits / 8 and nAvgBytesPerSec not 0. Other
+// tags are left to IsPlayableFormat.
+bool IsWellFormedFormat(const WAVEFORMATEX& format);
+
 // Whether the mixer plays this format: PCM, 1 or 2 channels, 8 (unsigned) or
 // 16 (signed) bits, 100 to 100 000 samples per second.
 bool IsPlayableFormat(const WAVEFORMATEX& format);
@@ -21,7 +26,9 @@ bool IsPlayableFormat(const WAVEFORMATEX& format);
 class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer, public IDirectSoundNotify {
  public:
   // Checks the description (secondary buffers only) and makes a buffer of
-  // silence. DSERR_BADFORMAT for a format or size the mixer does not take.
+  // silence. DSERR_INVALIDPARAM (E_INVALIDARG) for a malformed format,
+  // DSERR_BADFORMAT for a format or size the mixer does not take; a size
+  // that ends in a part block is rounded up to a whole one.
   static HRESULT Create(const DSBUFFERDESC& description, IDirectSoundBuffer** buffer);
   // A new buffer sharing this one's data, stopped at position 0.
   HRESULT Duplicate(IDirectSoundBuffer** buffer);

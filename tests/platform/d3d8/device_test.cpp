@@ -194,6 +194,79 @@ TEST_F(Device, TransformsShareTheWorldSlotAndMultiplyOnTheLeft) {
   EXPECT_EQ(device_->SetTransform(D3DTS_WORLDMATRIX(4), &t), D3DERR_INVALIDCALL);
 }
 
+TEST_F(Device, ClearWithoutAListClearsTheViewportAndWithAnEmptyListNothing) {
+  ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
+  const D3DRECT corner = {0, 0, 8, 8};
+  const DWORD white = 0xffffffff, red = 0xffff0000;
+  struct Case {
+    const char* name;
+    DWORD count;
+    const D3DRECT* rects;
+    D3DVIEWPORT8 viewport;
+    DWORD corner, middle;  // expected at (4, 4) and (20, 20)
+  };
+  const D3DVIEWPORT8 whole = {0, 0, 32, 32, 0.0f, 1.0f}, lowerRight = {16, 16, 16, 16, 0.0f, 1.0f};
+  const Case cases[] = {
+      {"no list", 0, nullptr, whole, red, red},
+      {"no list with a count", 1, nullptr, whole, red, red},
+      {"no list with a count, part viewport", 1, nullptr, lowerRight, white, red},
+      {"a list of none", 0, &corner, whole, white, white},
+      {"a list of one", 1, &corner, whole, red, white},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(device_->SetViewport(&whole), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, white, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->SetViewport(&c.viewport), D3D_OK);
+    EXPECT_EQ(device_->Clear(c.count, c.rects, D3DCLEAR_TARGET, red, 1.0f, 0), D3D_OK);
+    EXPECT_TRUE(ColorNear(Pixel(4, 4), c.corner));
+    EXPECT_TRUE(ColorNear(Pixel(20, 20), c.middle));
+  }
+}
+
+TEST_F(Device, ViewportsTakeAnyDepthRange) {
+  ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
+  struct Case {
+    D3DVIEWPORT8 viewport;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 32, 32, 0.0f, 1.0f}, D3D_OK},
+      {{0, 0, 32, 32, 0.0f, 2.0f}, D3D_OK},
+      {{0, 0, 32, 32, 0.5f, 1.5f}, D3D_OK},
+      {{0, 0, 32, 32, 1.0f, 0.0f}, D3D_OK},
+      {{0, 0, 32, 32, -1.0f, 1.0f}, D3D_OK},
+      {{16, 0, 32, 32, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+      {{0, 0, 0, 32, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.viewport.X << " " << c.viewport.Width << " " << c.viewport.MinZ << " "
+                                    << c.viewport.MaxZ);
+    EXPECT_EQ(device_->SetViewport(&c.viewport), c.expected);
+    if (c.expected != D3D_OK) continue;
+    D3DVIEWPORT8 back{};
+    device_->GetViewport(&back);
+    EXPECT_EQ(back.MinZ, c.viewport.MinZ);
+    EXPECT_EQ(back.MaxZ, c.viewport.MaxZ);
+  }
+  // A range reaching past 1 still starts at MinZ: z 0 lands at depth 0.5.
+  const D3DVIEWPORT8 deep = {0, 0, 32, 32, 0.5f, 2.0f};
+  ASSERT_EQ(device_->SetViewport(&deep), D3D_OK);
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  struct Vertex {
+    float x, y, z;
+    DWORD color;
+  };
+  const std::vector<Vertex> quad = {{-1, -1, 0, 0xff00ff00}, {-1, 1, 0, 0xff00ff00}, {1, 1, 0, 0xff00ff00},
+                                    {-1, -1, 0, 0xff00ff00}, {1, 1, 0, 0xff00ff00},  {1, -1, 0, 0xff00ff00}};
+  for (float clearZ : {0.6f, 0.4f}) {
+    SCOPED_TRACE(clearZ);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, clearZ, 0);
+    DrawList(D3DFVF_XYZ | D3DFVF_DIFFUSE, quad);
+    EXPECT_TRUE(ColorNear(Pixel(16, 16), clearZ > 0.5f ? 0xff00ff00 : 0xff000000));
+  }
+}
+
 TEST_F(Device, LightsRefuseAZeroDirection) {
   ASSERT_EQ(CreateDevice(16, 16), D3D_OK);
   D3DLIGHT8 light{};

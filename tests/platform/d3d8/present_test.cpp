@@ -1,6 +1,8 @@
 // Present into the window (windowed stretch, fullscreen letterbox), the front-buffer copy and the cursor.
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/d3d8/internal/present_rect.h"
@@ -39,6 +41,52 @@ TEST_F(Presenting, WindowedBackBufferIsStretchedOverTheClientArea) {
   EXPECT_TRUE(ColorNear(platform::test::ReadPresentedPixel(300, 470), 0xffff0000));
   EXPECT_TRUE(ColorNear(platform::test::ReadPresentedPixel(340, 10), 0xff0000ff));
   EXPECT_TRUE(ColorNear(platform::test::ReadPresentedPixel(630, 470), 0xff0000ff));
+}
+
+TEST_F(Presenting, SourceAndDestinationRectanglesPickAndPlaceThePicture) {
+  ASSERT_EQ(CreateDevice(32, 16), D3D_OK);
+  const DWORD red = 0xffff0000, blue = 0xff0000ff, black = 0xff000000;
+  const RECT leftHalf = {0, 0, 16, 16}, rightHalf = {16, 0, 32, 16}, topLeftQuarter = {0, 0, 320, 240};
+  const RECT beyond = {-10, -10, 16, 100};  // clipped to the back buffer's left half
+  struct Probe {
+    int x, y;
+    DWORD expected;
+  };
+  struct Case {
+    const char* name;
+    const RECT* source;
+    const RECT* dest;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"whole", nullptr, nullptr, {{10, 10, red}, {630, 470, blue}}},
+      {"left half stretched", &leftHalf, nullptr, {{10, 10, red}, {330, 240, red}, {630, 470, red}}},
+      {"right half stretched", &rightHalf, nullptr, {{10, 10, blue}, {630, 470, blue}}},
+      {"a source beyond the back buffer", &beyond, nullptr, {{10, 10, red}, {630, 470, red}}},
+      {"top-left quarter",
+       nullptr,
+       &topLeftQuarter,
+       {{10, 10, red},
+        {150, 230, red},
+        {170, 10, blue},
+        {310, 230, blue},
+        {330, 10, black},
+        {10, 250, black},
+        {630, 470, black}}},
+      {"right half into the quarter",
+       &rightHalf,
+       &topLeftQuarter,
+       {{10, 10, blue}, {310, 230, blue}, {400, 300, black}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawHalves(32, 16);
+    ASSERT_EQ(device_->Present(c.source, c.dest, nullptr, nullptr), D3D_OK);
+    for (const Probe& p : c.probes) {
+      SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+      EXPECT_TRUE(ColorNear(platform::test::ReadPresentedPixel(p.x, p.y), p.expected));
+    }
+  }
 }
 
 TEST(PresentRect, StretchesWindowedAndLetterboxesFullscreen) {
@@ -99,6 +147,22 @@ TEST_F(Presenting, FrontBufferCopiesThePicture) {
   surface->UnlockRect();
   EXPECT_EQ(surface->Release(), 0u);
   EXPECT_EQ(small->Release(), 0u);
+}
+
+TEST_F(Presenting, ShowCursorAnswersWhetherThePictureWasShowing) {
+  ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
+  // Nothing shows before a cursor picture is set, however often it is asked.
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
+  IDirect3DSurface8* picture = nullptr;
+  ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
+  ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
+  EXPECT_EQ(device_->ShowCursor(TRUE), TRUE);
+  EXPECT_EQ(device_->ShowCursor(FALSE), TRUE);
+  EXPECT_EQ(device_->ShowCursor(FALSE), FALSE);
+  EXPECT_EQ(picture->Release(), 0u);
 }
 
 TEST_F(Presenting, CursorNeedsAPowerOfTwoArgbSurface) {

@@ -1,4 +1,9 @@
 // State blocks: recording without applying, capture and apply of exactly the recorded settings.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "tests/platform/d3d8/device_fixture.h"
 
 namespace d3d8_test {
@@ -102,6 +107,184 @@ TEST_F(StateBlocks, CaptureThenApplyRestoresExactlyTheRecordedSettings) {
   EXPECT_EQ(mine->Release(), 0u);
 }
 
+// The bytes a getter fills in, for comparing settings of any type.
+template <typename T>
+std::vector<uint8_t> BytesOf(const T& value) {
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+TEST_F(StateBlocks, EveryRecordableCallIsRecordedCapturedAndApplied) {
+  IDirect3DTexture8* textures[2] = {MakeTexture(1, 1, {0xffffffff}), MakeTexture(1, 1, {0xff000000})};
+  IDirect3DVertexBuffer8* streams[2] = {};
+  IDirect3DIndexBuffer8* indices[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(device_->CreateVertexBuffer(96, 0, 0, D3DPOOL_MANAGED, &streams[i]), D3D_OK);
+    ASSERT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices[i]), D3D_OK);
+  }
+  IDirect3DDevice8* d = device_;
+  struct Case {
+    const char* name;
+    std::function<void(int)> set;  // two different settings, 0 and 1
+    std::function<std::vector<uint8_t>()> get;
+  };
+  const Case cases[] = {
+      {"SetTransform",
+       [d](int v) {
+         D3DMATRIX m = Identity();
+         m._11 = 1.0f + v;
+         d->SetTransform(D3DTS_WORLD, &m);
+       },
+       [d] {
+         D3DMATRIX m{};
+         d->GetTransform(D3DTS_WORLD, &m);
+         return BytesOf(m);
+       }},
+      {"SetMaterial",
+       [d](int v) {
+         D3DMATERIAL8 m{};
+         m.Diffuse.r = 0.25f + v;
+         d->SetMaterial(&m);
+       },
+       [d] {
+         D3DMATERIAL8 m{};
+         d->GetMaterial(&m);
+         return BytesOf(m);
+       }},
+      {"SetLight",
+       [d](int v) {
+         D3DLIGHT8 l{};
+         l.Type = D3DLIGHT_DIRECTIONAL;
+         l.Direction = {1.0f + v, 0.0f, 1.0f};
+         d->SetLight(2, &l);
+       },
+       [d] {
+         D3DLIGHT8 l{};
+         d->GetLight(2, &l);
+         return BytesOf(l);
+       }},
+      {"LightEnable", [d](int v) { d->LightEnable(1, v); },
+       [d] {
+         BOOL on = 2;
+         d->GetLightEnable(1, &on);
+         return BytesOf(on);
+       }},
+      {"SetViewport",
+       [d](int v) {
+         D3DVIEWPORT8 vp = {0, 0, 16u - 8u * v, 16, 0.0f, 1.0f};
+         d->SetViewport(&vp);
+       },
+       [d] {
+         D3DVIEWPORT8 vp{};
+         d->GetViewport(&vp);
+         return BytesOf(vp);
+       }},
+      {"SetRenderState", [d](int v) { d->SetRenderState(D3DRS_AMBIENT, 0x10203040u * (v + 1)); },
+       [d] {
+         DWORD value = 0;
+         d->GetRenderState(D3DRS_AMBIENT, &value);
+         return BytesOf(value);
+       }},
+      {"SetTextureStageState", [d](int v) { d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP + v); },
+       [d] {
+         DWORD value = 0;
+         d->GetTextureStageState(0, D3DTSS_ADDRESSU, &value);
+         return BytesOf(value);
+       }},
+      {"SetTexture", [d, &textures](int v) { d->SetTexture(0, textures[v]); },
+       [d] {
+         IDirect3DBaseTexture8* bound = nullptr;
+         d->GetTexture(0, &bound);
+         if (bound) bound->Release();
+         return BytesOf(bound);
+       }},
+      {"SetVertexShader",
+       [d](int v) { d->SetVertexShader(v ? D3DFVF_XYZ | D3DFVF_NORMAL : D3DFVF_XYZ | D3DFVF_DIFFUSE); },
+       [d] {
+         DWORD fvf = 0;
+         d->GetVertexShader(&fvf);
+         return BytesOf(fvf);
+       }},
+      {"SetStreamSource", [d, &streams](int v) { d->SetStreamSource(0, streams[v], 12u + 12u * v); },
+       [d] {
+         IDirect3DVertexBuffer8* bound = nullptr;
+         UINT stride = 0;
+         d->GetStreamSource(0, &bound, &stride);
+         if (bound) bound->Release();
+         std::vector<uint8_t> bytes = BytesOf(bound);
+         for (uint8_t b : BytesOf(stride)) bytes.push_back(b);
+         return bytes;
+       }},
+      {"SetIndices", [d, &indices](int v) { d->SetIndices(indices[v], 3u * v); },
+       [d] {
+         IDirect3DIndexBuffer8* bound = nullptr;
+         UINT base = 0;
+         d->GetIndices(&bound, &base);
+         if (bound) bound->Release();
+         std::vector<uint8_t> bytes = BytesOf(bound);
+         for (uint8_t b : BytesOf(base)) bytes.push_back(b);
+         return bytes;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(0);
+    const std::vector<uint8_t> first = c.get();
+    ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+    c.set(1);
+    DWORD block = 0;
+    ASSERT_EQ(device_->EndStateBlock(&block), D3D_OK);
+    EXPECT_EQ(c.get(), first) << "recording applied the call";
+    ASSERT_EQ(device_->ApplyStateBlock(block), D3D_OK);
+    const std::vector<uint8_t> second = c.get();
+    EXPECT_NE(second, first) << "the call was not recorded";
+    // Capture takes the current setting in place of the recorded one.
+    c.set(0);
+    ASSERT_EQ(device_->CaptureStateBlock(block), D3D_OK);
+    c.set(1);
+    EXPECT_EQ(c.get(), second);
+    ASSERT_EQ(device_->ApplyStateBlock(block), D3D_OK);
+    EXPECT_EQ(c.get(), first) << "the capture missed the setting";
+    EXPECT_EQ(device_->DeleteStateBlock(block), D3D_OK);
+  }
+  // The blocks held their textures and buffers: they go with the device's own bindings.
+  device_->SetTexture(0, nullptr);
+  device_->SetStreamSource(0, nullptr, 0);
+  device_->SetIndices(nullptr, 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(textures[i]->Release(), 0u);
+    EXPECT_EQ(streams[i]->Release(), 0u);
+    EXPECT_EQ(indices[i]->Release(), 0u);
+  }
+}
+
+TEST_F(StateBlocks, AnAppliedTransformReachesTheDrawing) {
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+  const D3DMATRIX right = Translation(1.0f, 0.0f, 0.0f);
+  device_->SetTransform(D3DTS_WORLD, &right);
+  DWORD block = 0;
+  ASSERT_EQ(device_->EndStateBlock(&block), D3D_OK);
+  struct Vertex {
+    float x, y, z;
+    DWORD color;
+  };
+  // The left half of the screen, clockwise.
+  const std::vector<Vertex> quad = {{-1, -1, 0.5f, 0xff00ff00}, {-1, 1, 0.5f, 0xff00ff00}, {0, 1, 0.5f, 0xff00ff00},
+                                    {-1, -1, 0.5f, 0xff00ff00}, {0, 1, 0.5f, 0xff00ff00},  {0, -1, 0.5f, 0xff00ff00}};
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  DrawList(D3DFVF_XYZ | D3DFVF_DIFFUSE, quad);
+  EXPECT_TRUE(ColorNear(Pixel(4, 8), 0xff00ff00));
+  EXPECT_TRUE(ColorNear(Pixel(12, 8), 0xff000000));
+  ASSERT_EQ(device_->ApplyStateBlock(block), D3D_OK);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  DrawList(D3DFVF_XYZ | D3DFVF_DIFFUSE, quad);
+  EXPECT_TRUE(ColorNear(Pixel(4, 8), 0xff000000));
+  EXPECT_TRUE(ColorNear(Pixel(12, 8), 0xff00ff00));
+  EXPECT_EQ(device_->DeleteStateBlock(block), D3D_OK);
+}
+
 TEST_F(StateBlocks, MisuseIsRefused) {
   DWORD block = RecordOverlay(nullptr);
   EXPECT_EQ(device_->ApplyStateBlock(block + 1), D3DERR_INVALIDCALL);
@@ -122,18 +305,33 @@ TEST_F(StateBlocks, MisuseIsRefused) {
 TEST_F(StateBlocks, RecordingDoesNotChangeWhatIsDrawn) {
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  // The whole target, counter-clockwise on screen. The vertex input is set
+  // before recording: set while recording, it would be recorded too.
+  const DWORD red = 0xffff0000;
+  const std::vector<ScreenVertex> quad = {{-0.5f, 15.5f, 0.5f, 1, red, 0, 0}, {15.5f, 15.5f, 0.5f, 1, red, 0, 0},
+                                          {-0.5f, -0.5f, 0.5f, 1, red, 0, 0}, {15.5f, -0.5f, 0.5f, 1, red, 0, 0},
+                                          {-0.5f, -0.5f, 0.5f, 1, red, 0, 0}, {15.5f, 15.5f, 0.5f, 1, red, 0, 0}};
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(sizeof(ScreenVertex) * 6, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);
+  BYTE* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  std::memcpy(data, quad.data(), sizeof(ScreenVertex) * quad.size());
+  buffer->Unlock();
+  device_->SetVertexShader(kScreenFvf);
+  device_->SetStreamSource(0, buffer, sizeof(ScreenVertex));
   ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
   device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  // Counter-clockwise on screen: culled by the device's CCW culling, which
-  // the recording has not changed.
-  DrawRect(0, 0, 16, 16, 0xffff0000, 0.5f, true);
+  // Culled by the device's CCW culling, which the recording has not changed.
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
   DWORD block = 0;
   ASSERT_EQ(device_->EndStateBlock(&block), D3D_OK);
   EXPECT_TRUE(ColorNear(Pixel(8, 8), 0xff000000));
   device_->ApplyStateBlock(block);
-  DrawRect(0, 0, 16, 16, 0xffff0000, 0.5f, true);
-  EXPECT_TRUE(ColorNear(Pixel(8, 8), 0xffff0000));
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+  EXPECT_TRUE(ColorNear(Pixel(8, 8), red));
   device_->DeleteStateBlock(block);
+  device_->SetStreamSource(0, nullptr, 0);
+  EXPECT_EQ(buffer->Release(), 0u);
 }
 
 }  // namespace

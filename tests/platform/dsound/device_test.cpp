@@ -16,7 +16,19 @@ namespace {
 
 using platform::audio::IsDeviceOpenForTest;
 
-using Creation = DirectSoundTest;
+class Creation : public DirectSoundTest {
+ protected:
+  // The primary buffer, released by TearDown.
+  IDirectSoundBuffer* MakePrimary() {
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
+    IDirectSoundBuffer* primary = nullptr;
+    EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+    if (primary) buffers_.push_back(primary);
+    return primary;
+  }
+};
 
 TEST_F(Creation, RefusesFormatsAndSizesTheMixerDoesNotTake) {
   struct Case {
@@ -28,12 +40,8 @@ TEST_F(Creation, RefusesFormatsAndSizesTheMixerDoesNotTake) {
   WAVEFORMATEX adpcm = Format(1, 16, 22050);
   adpcm.wFormatTag = 2;
   const Case cases[] = {
-      {"no channels", Format(0, 16, 22050), 4096, DSERR_BADFORMAT},
       {"three channels", Format(3, 16, 22050), 4096, DSERR_BADFORMAT},
-      {"no bits", Format(1, 0, 22050), 4096, DSERR_BADFORMAT},
-      {"12 bits", Format(1, 12, 22050), 4096, DSERR_BADFORMAT},
       {"24 bits", Format(2, 24, 22050), 4096, DSERR_BADFORMAT},
-      {"rate 0", Format(1, 16, 0), 4096, DSERR_BADFORMAT},
       {"rate 99", Format(1, 16, 99), 4096, DSERR_BADFORMAT},
       {"rate 100001", Format(1, 16, 100001), 4096, DSERR_BADFORMAT},
       {"not PCM", adpcm, 4096, DSERR_BADFORMAT},
@@ -52,6 +60,62 @@ TEST_F(Creation, RefusesFormatsAndSizesTheMixerDoesNotTake) {
   const WAVEFORMATEX stereo = Format(2, 16, 22050);
   EXPECT_EQ(TryCreate(&stereo, 4096, DSBCAPS_CTRL3D), DS_OK) << "stereo 3-D buffers are mixed to mono";
   EXPECT_EQ(TryCreate(nullptr, 4096, 0), DSERR_INVALIDPARAM);
+}
+
+TEST_F(Creation, MalformedFormatsAreInvalidArgumentsForBuffersAndThePrimary) {
+  IDirectSoundBuffer* primary = MakePrimary();
+  ASSERT_NE(primary, nullptr);
+  auto with = [](WAVEFORMATEX f, auto change) {
+    change(f);
+    return f;
+  };
+  const WAVEFORMATEX good = Format(2, 16, 22050);
+  const struct {
+    const char* name;
+    WAVEFORMATEX format;
+  } cases[] = {
+      {"no channels", Format(0, 16, 22050)},
+      {"no bits", Format(1, 0, 22050)},
+      {"12 bits", Format(1, 12, 22050)},
+      {"rate 0", with(good, [](WAVEFORMATEX& f) { f.nSamplesPerSec = 0; })},
+      {"block align of one channel", with(good, [](WAVEFORMATEX& f) { f.nBlockAlign = 2; })},
+      {"block align too large", with(good, [](WAVEFORMATEX& f) { f.nBlockAlign = 8; })},
+      {"no bytes per second", with(good, [](WAVEFORMATEX& f) { f.nAvgBytesPerSec = 0; })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TryCreate(&c.format, 4096, 0), E_INVALIDARG);
+    EXPECT_EQ(primary->SetFormat(&c.format), E_INVALIDARG);
+  }
+  // Bytes per second that disagree with the rate are only a hint.
+  const WAVEFORMATEX loose = with(good, [](WAVEFORMATEX& f) { f.nAvgBytesPerSec = 1; });
+  EXPECT_EQ(TryCreate(&loose, 4096, 0), DS_OK);
+  EXPECT_EQ(primary->SetFormat(&loose), DS_OK);
+}
+
+TEST_F(Creation, ASizeIsRoundedUpToWholeBlocks) {
+  struct Case {
+    int channels, bits;
+    DWORD asked, expected;
+  };
+  const Case cases[] = {
+      {2, 16, 44101, 44104}, {2, 16, 44103, 44104}, {2, 16, 44104, 44104},
+      {1, 16, 5, 6},         {1, 8, 44101, 44101},  {2, 8, 7, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    IDirectSoundBuffer* buffer = Make(c.channels, c.bits, 22050, c.asked);
+    ASSERT_NE(buffer, nullptr);
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    DWORD bytes1 = 0, bytes2 = 0;
+    ASSERT_EQ(buffer->Lock(0, 0, &part1, &bytes1, &part2, &bytes2, DSBLOCK_ENTIREBUFFER), DS_OK);
+    EXPECT_EQ(bytes1, c.expected);
+    EXPECT_EQ(bytes2, 0u);
+    // The added bytes are silence like the rest.
+    EXPECT_EQ(static_cast<uint8_t*>(part1)[bytes1 - 1], c.bits == 8 ? 0x80 : 0x00);
+    buffer->Unlock(part1, bytes1, part2, bytes2);
+  }
 }
 
 TEST_F(Creation, ChecksTheDescription) {
@@ -80,12 +144,8 @@ TEST_F(Creation, ChecksTheDescription) {
 }
 
 TEST_F(Creation, ThePrimaryBufferRecordsItsFormatAndPlayState) {
-  DSBUFFERDESC desc{};
-  desc.dwSize = sizeof(desc);
-  desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
-  IDirectSoundBuffer* primary = nullptr;
-  ASSERT_EQ(ds_->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
-  buffers_.push_back(primary);
+  IDirectSoundBuffer* primary = MakePrimary();
+  ASSERT_NE(primary, nullptr);
 
   const WAVEFORMATEX stereo = Format(2, 16, 22050);
   const WAVEFORMATEX wide = Format(2, 24, 22050);

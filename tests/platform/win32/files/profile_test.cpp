@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/profile.h"
 #include "tests/support/temp_folder.h"
@@ -20,6 +21,21 @@ class ProfileTest : public test_support::TempFolderTest {
     EXPECT_EQ(n, got.size());
     if (buf[size] != '#') ADD_FAILURE() << "wrote past the buffer";
     return got;
+  }
+  struct WriteCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+  };
+  // Each write, made on a fresh copy of `before`, leaves exactly `after` and reads back.
+  void ExpectWrites(const std::string& before, const std::vector<WriteCase>& cases) {
+    for (const WriteCase& c : cases) {
+      Write("korvash.ini", before);
+      EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, "korvash.ini")) << c.key;
+      EXPECT_EQ(Read("korvash.ini"), c.after) << c.key;
+      EXPECT_EQ(Get(c.section, c.key, "d"), c.value) << c.key;
+    }
   }
   bool WrittenOnlyInTempFree() {
     for (const auto& entry : std::filesystem::directory_iterator(root_))
@@ -148,40 +164,57 @@ TEST_F(ProfileTest, WritesKeepEveryOtherByte) {
       "\r\n"
       "[Sound]\r\n"
       "music_file=m.ogg";
-  struct Case {
-    const char* section;
-    const char* key;
-    const char* value;
-    std::string after;
-  };
-  const Case cases[] = {
-      // An existing key's line is replaced and keeps its line end.
-      {"game", "FULLSCREEN", "0",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\nFULLSCREEN=0\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
-      {"Game", "sound", "",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
-      // A new key goes after the section's last non-blank line, with that line's end.
-      {"Game", "crosshair", "1",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
-       "\r\nsound=1\ncrosshair=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
-      // ... and after a last line without a line end.
-      {"Sound", "sound_on", "1",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
-       "\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\nsound_on=1\r\n"},
-      // A new section is appended.
-      {"Extra", "k", "v",
-       "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
-       "\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\n[Extra]\r\nk=v\r\n"},
-  };
-  for (const Case& c : cases) {
-    Write("korvash.ini", before);
-    EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, "korvash.ini")) << c.key;
-    EXPECT_EQ(Read("korvash.ini"), c.after) << c.key;
-    std::string value(256, '\0');
-    GetPrivateProfileStringA(c.section, c.key, "d", value.data(), 256, "korvash.ini");
-    EXPECT_STREQ(value.c_str(), c.value) << c.key;
-  }
+  ExpectWrites(
+      before,
+      {
+          // An existing key's line is replaced and keeps its line end.
+          {"game", "FULLSCREEN", "0",
+           "\xEF\xBB\xBF; my settings\r\n[Game]\r\nFULLSCREEN=0\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
+          {"Game", "sound", "",
+           "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   \r\nsound=\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
+          // A new key goes after the section's last non-blank line, with that line's end.
+          {"Game", "crosshair", "1",
+           "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
+           "\r\nsound=1\ncrosshair=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg"},
+          // ... and after a last line without a line end.
+          {"Sound", "sound_on", "1",
+           "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
+           "\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\nsound_on=1\r\n"},
+          // A new section is appended.
+          {"Extra", "k", "v",
+           "\xEF\xBB\xBF; my settings\r\n[Game]\r\n  Fullscreen = 1   "
+           "\r\nsound=1\n\r\n\r\n[Sound]\r\nmusic_file=m.ogg\r\n[Extra]\r\nk=v\r\n"},
+      });
   EXPECT_TRUE(WrittenOnlyInTempFree());
+}
+
+TEST_F(ProfileTest, ACarriageReturnAloneEndsALineForReadsAndWrites) {
+  const std::string before = "[section1]\rname1=val1\r[section2]\rname9=x\r";
+  Write("korvash.ini", before);
+  EXPECT_EQ(Get("section2", "name9"), "x");
+  EXPECT_EQ(Get("section1", "name1"), "val1");
+  EXPECT_EQ(Get("section1", "name9"), "dflt");
+  EXPECT_EQ(GetPrivateProfileIntA("section1", "name1", 5, "korvash.ini"), 0u);
+  // Writes keep the lines apart, each new line ending as the one before it.
+  ExpectWrites(before, {
+                           {"section2", "name9", "y", "[section1]\rname1=val1\r[section2]\rname9=y\r"},
+                           {"section1", "name2", "v2", "[section1]\rname1=val1\rname2=v2\r[section2]\rname9=x\r"},
+                           {"section3", "k", "v", before + "[section3]\r\nk=v\r\n"},
+                       });
+  // Mixed line ends: each of CR LF, LF and CR ends one line.
+  Write("korvash.ini", "[a]\r\none=1\ntwo=2\rthree=3\r\r\nfour=4");
+  EXPECT_EQ(Get("a", "one"), "1");
+  EXPECT_EQ(Get("a", "two"), "2");
+  EXPECT_EQ(Get("a", "three"), "3");
+  EXPECT_EQ(Get("a", "four"), "4");
+}
+
+TEST_F(ProfileTest, IntegersWithoutASectionOrKeyAreZero) {
+  Write("korvash.ini", kSettings);
+  EXPECT_EQ(GetPrivateProfileIntA(nullptr, nullptr, 70, nullptr), 0u);
+  EXPECT_EQ(GetPrivateProfileIntA(nullptr, "fullscreen", 70, "korvash.ini"), 0u);
+  EXPECT_EQ(GetPrivateProfileIntA("Game", nullptr, 70, "korvash.ini"), 0u);
+  EXPECT_EQ(GetPrivateProfileIntA("Game", "fullscreen", 70, "korvash.ini"), 1u);
 }
 
 TEST_F(ProfileTest, WritesCreateMissingFilesAndReuseDifferentlyCasedOnes) {
