@@ -56,6 +56,11 @@ HRESULT ScreenSprite::RestoreDeviceResources() {
     device->BeginStateBlock();
     device->SetTexture(0, texture);
     RecordOverlayRenderStates(device, D3DZB_FALSE);
+    // A scaled picture is sampled between texels: at its edges clamped to
+    // the edge texels, never wrapped round to the opposite edge (a thin line
+    // of the left edge along the right one).
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
     if (FAILED(device->EndStateBlock(block))) *block = 0;
   }
   return S_OK;

@@ -9,6 +9,8 @@ cmake --build build/release -j "$jobs" >/dev/null
 args=("$@")
 [ ${#args[@]} -gt 0 ] || args=(--benchmark_min_time=0.2)
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLATFORM_MESSAGEBOX=stderr
+# Frames as fast as they can be drawn: the benchmarks measure frame times.
+export PLATFORM_FRAME_LIMIT=off
 # The game's own memory settings, as ./run.sh starts it.
 source tools/setup.sh
 korvash_use_huge_pages

@@ -5,7 +5,7 @@ KORVASH_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libstb-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libvorbis-dev zlib1g-dev libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool libgl1-mesa-dri clang
+  xvfb xauth xdotool openbox libgl1-mesa-dri clang
 )
 
 korvash_jobs() {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,8 @@ LRESULT BenchWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 IDirect3DDevice8* CreateBenchDevice() {
+  // Frames as fast as they can be drawn, not at the display's rate (unless asked).
+  setenv("PLATFORM_FRAME_LIMIT", "off", 0);
   if (!platform::StartVideo()) return nullptr;
   WNDCLASSA wc{};
   wc.lpfnWndProc = BenchWindowProc;

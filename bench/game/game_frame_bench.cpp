@@ -100,6 +100,8 @@ bool SetUpGame() {
     std::fprintf(stderr, "no data folder (run from the repository root or set KORVASH_DATA_DIR)\n");
     return false;
   }
+  // Frames as fast as they can be drawn, not at the display's rate (unless asked).
+  setenv("PLATFORM_FRAME_LIMIT", "off", 0);
   if (!platform::StartVideo()) return false;
   platform::SetClockHook(&gameClock);
   IniSetFile("./korvash.ini");

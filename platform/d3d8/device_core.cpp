@@ -127,11 +127,7 @@ HRESULT Device::CreateBackBuffer(D3DPRESENT_PARAMETERS* params) {
     DestroyBackBuffer();
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  int interval = params->Windowed ? 0 : 1;
-  if (interval != swapInterval_) {
-    SDL_GL_SetSwapInterval(interval);
-    swapInterval_ = interval;
-  }
+  pacing_.Configure(sdlWindow_);
   ResetState();
   ready_ = true;
   return D3D_OK;
@@ -332,6 +328,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDAT
     gl.PixelStore(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, drawableW, drawableH, GL_BGRA, GL_UNSIGNED_BYTE, presented.data());
   }
+  pacing_.WaitForFrame();
   SDL_GL_SwapWindow(sdlWindow_);
   BindTargetFramebuffer();
   if (windowW > 0 && windowH > 0) {

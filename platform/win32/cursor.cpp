@@ -105,7 +105,9 @@ BOOL SetCursorPos(int x, int y) {
   using namespace platform::detail;
   SetCursorModel(POINT{x, y});
   WindowRecord* w = CursorWindow();
-  if (!w || UseVirtualCursor()) return TRUE;
+  // Another window has the input focus: the pointer is the user's, as with
+  // every program on the desktop, and only the model moves.
+  if (!w || w->focusLost || UseVirtualCursor()) return TRUE;
   const POINT origin = ClientOrigin(*w);
   const POINT target = ClientToWindow(*w, x - origin.x, y - origin.y);
   SDL_WarpMouseInWindow(w->sdl, target.x, target.y);

@@ -12,7 +12,9 @@ HCURSOR SetCursor(HCURSOR cursor);
 // Screen points: SDL's global pixels while windowed; while a window is
 // fullscreen the screen is its display mode, with the client at (0, 0).
 BOOL GetCursorPos(POINT* point);
-// Moves the cursor; the move arrives as a WM_MOUSEMOVE, as on Windows.
+// Moves the cursor; the move arrives as a WM_MOUSEMOVE, as on Windows. While
+// another window has the input focus the pointer stays put and only the
+// position GetCursorPos reports changes.
 BOOL SetCursorPos(int x, int y);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);

@@ -120,11 +120,13 @@ void ConvertWindowEvent(const SDL_WindowEvent& e, std::vector<SizeMove>& changes
       }
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      w->focusLost = false;
       if (UseVirtualCursor()) SDL_SetRelativeMouseMode(SDL_TRUE);
       NotifyFocusChanged(true);
       QueueMessage(hwnd, WM_SETFOCUS, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      w->focusLost = true;
       NotifyFocusChanged(false);
       QueueMessage(hwnd, WM_KILLFOCUS, 0, 0);
       break;

@@ -81,6 +81,37 @@ TEST_F(ScreenSpritePixels, AlphaBelowEightIsNotDrawnTheRestIsBlended) {
   sprite.DestroyDeviceResources();
 }
 
+// The menu's pointer picture (33 x 33, its outline down the left edge and
+// along the top) at the sizes the menu gives it: 33 pixels scaled by the
+// screen's width over 1280. Filtered between texels, the right and bottom
+// edges must not take in the left and top ones.
+TEST_F(ScreenSpritePixels, AScaledPictureShowsNothingOfItsOppositeEdges) {
+  constexpr int kSide = 33;
+  constexpr uint32_t kOutline = 0xff101010u;
+  std::vector<uint32_t> texels(kSide * kSide, 0x00000000u);
+  for (int i = 0; i < kSide; ++i) texels[i * kSide] = texels[i] = kOutline;
+  WritePicture("pointer.tga", kSide, kSide, texels);
+  constexpr DWORD kBackground = 0xff40a040u;
+  for (float screenWidth : {640.0f, 800.0f, 1024.0f, 1152.0f, 1280.0f}) {
+    SCOPED_TRACE(testing::Message() << "screen width " << screenWidth);
+    const float side = kSide * screenWidth / 1280.0f;
+    ScreenSprite sprite("pointer.tga", side, side, 0, 0);
+    sprite.CreateDeviceResources(device_);
+    ASSERT_EQ(sprite.RestoreDeviceResources(), D3D_OK);
+    DrawOnce(sprite, 100, 60, kBackground);
+    // The outline itself is drawn...
+    EXPECT_FALSE(d3d8_test::ColorNear(Pixel(100, 70) | 0xff000000u, kBackground, 8));
+    EXPECT_FALSE(d3d8_test::ColorNear(Pixel(110, 60) | 0xff000000u, kBackground, 8));
+    // ...and nothing beside the inner part, up to and past the far edges.
+    const int beyond = static_cast<int>(side) + 2;
+    for (int y = 60 + 4; y < 60 + beyond; ++y)
+      for (int x = 100 + 4; x < 100 + beyond; ++x)
+        ASSERT_TRUE(d3d8_test::ColorNear(Pixel(x, y) | 0xff000000u, kBackground)) << x << ", " << y;
+    sprite.ReleaseVolatileResources();
+    sprite.DestroyDeviceResources();
+  }
+}
+
 TEST_F(ScreenSpritePixels, DrawsAgainAfterADeviceReset) {
   WritePicture("red.tga", 2, 2, std::vector<uint32_t>(4, 0xffff0000u));
   ScreenSprite sprite("red.tga", 8, 8, 0, 0);

@@ -116,6 +116,8 @@ TEST_F(ScreenSpriteTest, DrawingLeavesTheDeviceSettingsAsItFoundThem) {
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
   device->SetTexture(0, nullptr);
   device->calls.clear();
   sprite.Render();
@@ -137,6 +139,8 @@ TEST_F(ScreenSpriteTest, DrawingLeavesTheDeviceSettingsAsItFoundThem) {
       EXPECT_EQ(states[D3DRS_FOGENABLE], 0u);
       EXPECT_EQ(stage0[D3DTSS_MINFILTER], DWORD(D3DTEXF_LINEAR));
       EXPECT_EQ(stage0[D3DTSS_MAGFILTER], DWORD(D3DTEXF_LINEAR));
+      EXPECT_EQ(stage0[D3DTSS_ADDRESSU], DWORD(D3DTADDRESS_CLAMP));
+      EXPECT_EQ(stage0[D3DTSS_ADDRESSV], DWORD(D3DTADDRESS_CLAMP));
       EXPECT_EQ(bound, sprite.texture);
     }
   }
@@ -151,6 +155,10 @@ TEST_F(ScreenSpriteTest, DrawingLeavesTheDeviceSettingsAsItFoundThem) {
   EXPECT_EQ(value, 1u);
   device->GetTextureStageState(0, D3DTSS_MINFILTER, &value);
   EXPECT_EQ(value, DWORD(D3DTEXF_POINT));
+  device->GetTextureStageState(0, D3DTSS_ADDRESSU, &value);
+  EXPECT_EQ(value, DWORD(D3DTADDRESS_MIRROR));
+  device->GetTextureStageState(0, D3DTSS_ADDRESSV, &value);
+  EXPECT_EQ(value, DWORD(D3DTADDRESS_WRAP));
   IDirect3DBaseTexture8* texture = reinterpret_cast<IDirect3DBaseTexture8*>(1);
   device->GetTexture(0, &texture);
   EXPECT_EQ(texture, nullptr);

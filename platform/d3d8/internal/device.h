@@ -12,6 +12,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/draw_settings.h"
+#include "platform/d3d8/internal/frame_pacing.h"
 #include "platform/d3d8/internal/fvf.h"
 #include "platform/d3d8/internal/gl_state.h"
 #include "platform/d3d8/internal/shaders.h"
@@ -209,7 +210,7 @@ class Device final : public IDirect3DDevice8 {
   unsigned framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
   int width_ = 0, height_ = 0;
   bool hasDepth_ = false;
-  int swapInterval_ = -1;
+  FramePacing pacing_;
 
   // State shadow.
   std::array<DWORD, D3DRS_STATE_COUNT> renderStates_{};

@@ -39,6 +39,9 @@ struct WindowRecord {
   int passingSizes = 0;
 
   bool minimized = false;
+  // The window system took the input focus to another window (cleared when
+  // it comes back); the cursor is then left where the user puts it.
+  bool focusLost = false;
   bool paintPending = false;
   bool closeSent = false;
   bool destroying = false;  // WM_DESTROY is being sent
