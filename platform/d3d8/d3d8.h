@@ -89,6 +89,9 @@ struct IDirect3DDevice8 : IUnknown {
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) = 0;
   virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
   virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
+  // D3D_OK and one pass when the device draws the texture stages as set;
+  // otherwise the code of the first stage setting it does not draw.
+  virtual HRESULT ValidateDevice(DWORD* numPasses) = 0;
 
   // State blocks.
   virtual HRESULT BeginStateBlock() = 0;

@@ -203,6 +203,8 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 void Device::ApplyStageState(DWORD stage, DWORD type, DWORD value) {
   if (stageStates_[stage][type] == value) return;
   stageStates_[stage][type] = value;
+  // Stage 1 on or off only matters to the warnings of what is not drawn.
+  if (stage == 1 && type == D3DTSS_COLOROP) dirty_ |= kDirtyStageOps;
   if (stage != 0) return;
   switch (type) {
     case D3DTSS_COLOROP:

@@ -147,9 +147,11 @@ class Direct3D final : public IDirect3D8 {
     caps->MaxAnisotropy = 1;
     caps->MaxVertexW = 1e10f;
     caps->FVFCaps = 8;
-    caps->TextureOpCaps =
-        D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
-    caps->MaxTextureBlendStages = 2;
+    // Exactly the stage operations the programs draw (each operation's cap
+    // is bit op - 1), on the one stage they draw.
+    for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op)
+      if (DrawsStageOperation(op)) caps->TextureOpCaps |= 1u << (op - 1);
+    caps->MaxTextureBlendStages = 1;
     caps->MaxSimultaneousTextures = 1;
     caps->VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS;
     caps->MaxActiveLights = 8;

@@ -261,6 +261,7 @@ void Device::FlushUniforms() {
       if (mode > 3) mode = 0;
     }
     programState_.fogMode = mode;
+    programState_.vertexFog = renderStates_[D3DRS_FOGENABLE] && renderStates_[D3DRS_FOGTABLEMODE] == D3DFOG_NONE;
     float fog[6];
     ColorToFloats(renderStates_[D3DRS_FOGCOLOR], fog);
     float start = AsFloat(renderStates_[D3DRS_FOGSTART]), end = AsFloat(renderStates_[D3DRS_FOGEND]);
@@ -280,8 +281,9 @@ void Device::FlushUniforms() {
     const float ref = static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xff);
     update(kGroupAlphaRef, &uniforms_.alphaRef, &ref, sizeof ref);
   }
-  if (dirty_ & kDirtyStageOps) {
+  if (dirty_ & (kDirtyStageOps | kDirtyTexture)) {
     const auto& s = stageStates_[0];
+    programState_.textureBound = textures_[0] != nullptr;
     programState_.colorOp = s[D3DTSS_COLOROP];
     programState_.colorArg1 = s[D3DTSS_COLORARG1];
     programState_.colorArg2 = s[D3DTSS_COLORARG2];
@@ -369,17 +371,24 @@ HRESULT Device::PrepareDraw(DWORD) {
       if (enable(kAttribTex, layout.texCount > 0))
         glVertexAttribPointer(kAttribTex, static_cast<GLint>(layout.texSize < 2 ? layout.texSize : 2), GL_FLOAT,
                               GL_FALSE, stride, at(layout.texOffset));
+      if (enable(kAttribSpecular, layout.hasSpecular))
+        glVertexAttribPointer(kAttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(layout.specularOffset));
     }
     vertexArray_ = &array;
     programState_.pretransformed = layout.pretransformed;
     programState_.hasDiffuse = layout.hasDiffuse;
+    programState_.hasSpecular = layout.hasSpecular;
     programState_.hasNormal = layout.hasNormal;
     layout_ = layout;
     layoutBuffer_ = buffer;
     layoutFvf_ = fvf_;
     layoutStride_ = streamStride_;
   }
+  // Screen vertices are not clipped by their depth: it is clamped to the
+  // depth range instead.
+  gl.DepthClamp(layout_.pretransformed);
   FlushGlState();
+  if (dirty_ & kDirtyStageOps) WarnUndrawnStageSettings();
   FlushUniforms();
   programState_.depthFix = !HasClipControl();
   if (!SelectProgram()) return D3DERR_DRIVERINTERNALERROR;

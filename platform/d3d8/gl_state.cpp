@@ -23,7 +23,7 @@ void GlState::SetCaching(bool on) {
 }
 
 void GlState::Forget() {
-  blend_.known = depthTest_.known = depthMask_.known = cull_.known = scissorTest_.known = false;
+  blend_.known = depthTest_.known = depthMask_.known = depthClamp_.known = cull_.known = scissorTest_.known = false;
   blendFunc_.known = false;
   depthFunc_.known = cullFace_.known = frontFace_.known = colorMask_.known = stencilMask_.known = false;
   scissor_.known = viewport_.known = false;
@@ -76,6 +76,14 @@ void GlState::DepthFunc(unsigned func) {
 
 void GlState::DepthMask(bool on) {
   if (depthMask_.Take(on, caching_)) glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void GlState::DepthClamp(bool on) {
+  if (!depthClamp_.Take(on, caching_)) return;
+  if (on)
+    glEnable(GL_DEPTH_CLAMP);
+  else
+    glDisable(GL_DEPTH_CLAMP);
 }
 
 void GlState::Cull(bool on) {

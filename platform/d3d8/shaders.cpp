@@ -25,9 +25,6 @@ uint64_t ArgumentBits(unsigned arg) {
   return ((arg & kArgTexture) ? 1u : 0u) | ((arg & kArgComplement) ? 2u : 0u) | ((arg & kArgReplicate) ? 4u : 0u);
 }
 
-bool UsesArg1(unsigned op) { return op >= 2 && op != 3 && op <= 7; }
-bool UsesArg2(unsigned op) { return op >= 3 && op <= 7; }
-
 std::string Argument(unsigned arg) {
   std::string v = (arg & kArgTexture) ? "tex" : "vColor";
   if (arg & kArgComplement) v = "(vec4(1.0) - " + v + ")";
@@ -140,14 +137,36 @@ FixedFunctionState FixedFunctionState::Normalized() const {
   if (s.lightCount > kMaxLights) s.lightCount = kMaxLights;
   // hasNormal only matters through lighting.
   s.hasNormal = s.lighting;
-  if (s.colorOp > 7) s.colorOp = 0;
-  if (s.alphaOp > 7) s.alphaOp = 0;
-  s.colorArg1 = UsesArg1(s.colorOp) ? NormalizeArgument(s.colorArg1) : 0;
-  s.colorArg2 = UsesArg2(s.colorOp) ? NormalizeArgument(s.colorArg2) : 0;
+  if (!DrawsStageOperation(s.colorOp)) s.colorOp = 0;
+  if (!DrawsStageOperation(s.alphaOp)) s.alphaOp = 0;
   if (s.colorOp == 1) s.alphaOp = 1;
-  s.alphaArg1 = UsesArg1(s.alphaOp) ? NormalizeArgument(s.alphaArg1) : 0;
-  s.alphaArg2 = UsesArg2(s.alphaOp) ? NormalizeArgument(s.alphaArg2) : 0;
+  if (!s.textureBound) {
+    // Without a texture an operation that reads it passes the vertex colour
+    // on, as a disabled stage does.
+    const auto readsTexture = [](unsigned op, unsigned arg1, unsigned arg2) {
+      return (ReadsArgument1(op) && (NormalizeArgument(arg1) & kArgTexture)) ||
+             (ReadsArgument2(op) && (NormalizeArgument(arg2) & kArgTexture));
+    };
+    if (readsTexture(s.colorOp, s.colorArg1, s.colorArg2)) {
+      s.colorOp = 2;
+      s.colorArg1 = 0;
+    }
+    if (readsTexture(s.alphaOp, s.alphaArg1, s.alphaArg2)) {
+      s.alphaOp = 2;
+      s.alphaArg1 = 0;
+    }
+    s.textureBound = true;
+  }
+  s.colorArg1 = ReadsArgument1(s.colorOp) ? NormalizeArgument(s.colorArg1) : 0;
+  s.colorArg2 = ReadsArgument2(s.colorOp) ? NormalizeArgument(s.colorArg2) : 0;
+  s.alphaArg1 = ReadsArgument1(s.alphaOp) ? NormalizeArgument(s.alphaArg1) : 0;
+  s.alphaArg2 = ReadsArgument2(s.alphaOp) ? NormalizeArgument(s.alphaArg2) : 0;
   if (s.fogMode > 3) s.fogMode = 0;
+  // Screen vertices are not transformed: under vertex fog they bring their
+  // own factor, and without a specular colour that factor keeps the colour.
+  if (s.pretransformed && s.vertexFog) s.fogMode = s.hasSpecular ? kFogFromSpecular : 0;
+  s.vertexFog = false;
+  s.hasSpecular = s.fogMode == kFogFromSpecular;
   if (s.alphaFunc < 1 || s.alphaFunc > 7) s.alphaFunc = 8;
   return s;
 }
@@ -173,7 +192,7 @@ uint64_t FixedFunctionState::Key() const {
   put(s.alphaOp, 3);
   put(ArgumentBits(s.alphaArg1), 3);
   put(ArgumentBits(s.alphaArg2), 3);
-  put(s.fogMode, 2);
+  put(s.fogMode, 3);
   put(s.alphaFunc, 4);
   return key;
 }
@@ -182,6 +201,7 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
   const bool usesTexture = (s.colorOp != 1 && ((s.colorArg1 | s.colorArg2) & kArgTexture)) ||
                            (s.alphaOp != 1 && ((s.alphaArg1 | s.alphaArg2) & kArgTexture));
   const bool fog = s.fogMode != 0;
+  const bool fogFromSpecular = s.fogMode == FixedFunctionState::kFogFromSpecular;
 
   std::string& v = *vertex;
   v = "#version 330 core\n"
@@ -190,6 +210,7 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
   if (s.lighting) v += "layout(location = 2) in vec3 aNormal;\n";
   if (s.hasDiffuse) v += "layout(location = 3) in vec4 aDiffuse;\n";
   if (usesTexture) v += "layout(location = 4) in vec2 aTex;\n";
+  if (fogFromSpecular) v += "layout(location = 5) in vec4 aSpecular;\n";
   if (s.pretransformed) {
     v += "uniform vec4 uScreen;  // viewport x, y, width, height in back-buffer pixels\n";
   } else {
@@ -208,7 +229,7 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
   }
   v += "out vec4 vColor;\n";
   if (usesTexture) v += "out vec2 vTex;\n";
-  if (fog) v += "out float vEyeDepth;\n";
+  if (fog) v += fogFromSpecular ? "out float vFogFactor;\n" : "out float vEyeDepth;\n";
   v += "void main() {\n";
   if (usesTexture) v += "  vTex = aTex;\n";
   const char* vertexColor = s.hasDiffuse ? "aDiffuse" : "vec4(1.0)";
@@ -219,7 +240,7 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
          "  float y = 1.0 - (aPosition.y + 0.5 - uScreen.y) / uScreen.w * 2.0;\n";
     v += s.depthFix ? "  float z = aPosition.z * 2.0 - 1.0;\n" : "  float z = aPosition.z;\n";
     v += "  gl_Position = vec4(x * w, y * w, z * w, w);\n";
-    if (fog) v += "  vEyeDepth = w;\n";
+    if (fog) v += fogFromSpecular ? "  vFogFactor = aSpecular.a;\n" : "  vEyeDepth = w;\n";
     v += std::string("  vColor = ") + vertexColor + ";\n}\n";
   } else {
     v += "  vec4 p = vec4(aPosition.xyz, 1.0);\n";
@@ -259,7 +280,9 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
   f = "#version 330 core\n"
       "in vec4 vColor;\n";
   if (usesTexture) f += "in vec2 vTex;\nuniform sampler2D uTexture;\n";
-  if (fog)
+  if (fogFromSpecular)
+    f += "in float vFogFactor;  // the share of the colour\nuniform vec3 uFogColor;\n";
+  else if (fog)
     f += "in float vEyeDepth;\nuniform vec3 uFogColor;\nuniform vec3 uFogParams;  // start, 1 / (end - start), "
          "density\n";
   if (s.alphaFunc >= 2 && s.alphaFunc <= 7) f += "uniform float uAlphaRef;  // 0..255\n";
@@ -271,7 +294,9 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
     f += "  color.rgb = " + Operation(s.colorOp, s.colorArg1, s.colorArg2) + ".rgb;\n";
     if (s.alphaOp != 1) f += "  color.a = " + Operation(s.alphaOp, s.alphaArg1, s.alphaArg2) + ".a;\n";
   }
-  if (fog) {
+  if (fogFromSpecular) {
+    f += "  float f = 1.0 - vFogFactor;\n";
+  } else if (fog) {
     f += "  float d = vEyeDepth;\n";
     if (s.fogMode == 3)
       f += "  float f = (d - uFogParams.x) * uFogParams.y;\n";
@@ -279,6 +304,8 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
       f += "  float f = 1.0 - exp(-d * uFogParams.z);\n";
     else
       f += "  float f = 1.0 - exp(-(d * uFogParams.z) * (d * uFogParams.z));\n";
+  }
+  if (fog) {
     // f is the share of the fog colour.
     f += "  f = clamp(f, 0.0, 1.0);\n"
          "  color.rgb = mix(color.rgb, uFogColor, f);\n";
@@ -289,6 +316,15 @@ void ProgramSources(const FixedFunctionState& s, std::string* vertex, std::strin
     f += std::string("  if (!(floor(color.a * 255.0 + 0.5) ") + Comparison(s.alphaFunc) + " uAlphaRef)) discard;\n";
   f += "  fragColor = color;\n}\n";
 }
+
+bool DrawsStageOperation(unsigned op) { return op >= 1 && op <= 7; }
+
+bool DrawsStageArgument(unsigned arg) {
+  return (arg & ~(15u | kArgComplement | kArgReplicate)) == 0 && (arg & 15) <= kArgTexture;
+}
+
+bool ReadsArgument1(unsigned op) { return op >= 2 && op != 3 && op <= 7; }
+bool ReadsArgument2(unsigned op) { return op >= 3 && op <= 7; }
 
 FixedFunctionProgram* ProgramFor(const FixedFunctionState& state) {
   const FixedFunctionState normalized = state.Normalized();

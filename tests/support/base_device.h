@@ -52,6 +52,7 @@ class BaseDevice : public Counted<IDirect3DDevice8> {
   HRESULT GetTexture(DWORD, IDirect3DBaseTexture8**) override { return E_NOTIMPL; }
   HRESULT SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { return D3D_OK; }
   HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override { return E_NOTIMPL; }
+  HRESULT ValidateDevice(DWORD*) override { return E_NOTIMPL; }
 
   HRESULT BeginStateBlock() override { return E_NOTIMPL; }
   HRESULT EndStateBlock(DWORD*) override { return E_NOTIMPL; }

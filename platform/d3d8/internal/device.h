@@ -125,6 +125,7 @@ class Device final : public IDirect3DDevice8 {
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT ValidateDevice(DWORD* numPasses) override;
 
   HRESULT BeginStateBlock() override;
   HRESULT EndStateBlock(DWORD* token) override;
@@ -197,6 +198,15 @@ class Device final : public IDirect3DDevice8 {
   D3DMATRIX& TransformSlot(D3DTRANSFORMSTATETYPE state, bool* valid);
   void ReleaseBindings();
   void NoteDrawSetting(DrawSettingLog* log);
+  // A texture-stage setting in effect that the programs do not draw, and
+  // the code ValidateDevice gives for it.
+  struct UndrawnStageSetting {
+    DWORD stage, type, value;
+    HRESULT code;
+  };
+  std::vector<UndrawnStageSetting> UndrawnStageSettings() const;
+  // Warns of each such setting, once per setting for the process.
+  void WarnUndrawnStageSettings() const;
 
   ULONG references_ = 1;
   IDirect3D8* d3d_;

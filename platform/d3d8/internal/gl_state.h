@@ -47,6 +47,8 @@ class GlState {
   void DepthTest(bool on);
   void DepthFunc(unsigned func);
   void DepthMask(bool on);
+  // GL_DEPTH_CLAMP: no clipping by depth, the depth clamped to the range.
+  void DepthClamp(bool on);
   void Cull(bool on);
   void CullFace(unsigned face);
   void FrontFace(unsigned winding);
@@ -137,7 +139,7 @@ class GlState {
   bool caching_ = true;
   const void* drawer_ = nullptr;
 
-  Slot<bool> blend_, depthTest_, depthMask_, cull_, scissorTest_;
+  Slot<bool> blend_, depthTest_, depthMask_, depthClamp_, cull_, scissorTest_;
   Slot<uint64_t> blendFunc_;
   Slot<unsigned> depthFunc_, cullFace_, frontFace_, colorMask_, stencilMask_;
   Slot<Rect> scissor_, viewport_;

@@ -16,7 +16,8 @@ enum AttributeLocation {
   kAttribWeights = 1,
   kAttribNormal = 2,
   kAttribDiffuse = 3,
-  kAttribTex = 4
+  kAttribTex = 4,
+  kAttribSpecular = 5
 };
 
 // The settings that change what a vertex or a pixel computes. Each
@@ -26,16 +27,26 @@ enum AttributeLocation {
 struct FixedFunctionState {
   bool pretransformed = false;  // XYZRHW positions
   bool hasDiffuse = false;      // the vertex brings a colour
+  bool hasSpecular = false;     // and a specular colour
   bool hasNormal = false;
   bool lighting = false;
   bool colorVertex = false;  // the vertex colour is the diffuse material
   int lightCount = 0;        // directional lights switched on, up to kMaxLights
   int blendCount = 0;        // vertex blend weights used; 0 = the world matrix alone
   bool depthFix = false;     // GL's depth range is -1..1 (no clip control)
-  // Texture stage 0: Direct3D operations and arguments.
+  // Texture stage 0: Direct3D operations and arguments, and whether a
+  // texture is set (an operation that reads none passes the vertex colour on).
   unsigned colorOp = 1, colorArg1 = 2, colorArg2 = 1, alphaOp = 1, alphaArg1 = 2, alphaArg2 = 1;
-  unsigned fogMode = 0;    // 0 none, 1 exp, 2 exp2, 3 linear
+  bool textureBound = true;
+  // 0 none, 1 exp, 2 exp2, 3 linear on the eye depth, kFogFromSpecular the
+  // vertex's own factor (normalized only).
+  unsigned fogMode = 0;
+  bool vertexFog = false;  // fog is on and the table mode is none: screen vertices bring their factor
   unsigned alphaFunc = 8;  // Direct3D comparison; 8 = always (no test)
+
+  // Screen vertices under vertex fog: the factor is the specular alpha
+  // (1 keeps the colour, 0 is all fog colour).
+  static constexpr unsigned kFogFromSpecular = 4;
 
   // The same work with every setting that has no effect cleared, so that
   // equal work gives an equal key.
@@ -66,6 +77,17 @@ struct FixedFunctionProgram {
   // Per group, the stamp of the values the program holds (0 = none yet).
   uint64_t sent[kGroupCount] = {};
 };
+
+// What the programs draw of the texture stages: stage 0 alone, with these
+// operations and these argument sources (diffuse, current, texture, each
+// with the complement and alpha-replicate modifiers). An argument source
+// they do not draw reads as the vertex colour, an operation as the vertex
+// colour too.
+bool DrawsStageOperation(unsigned op);
+bool DrawsStageArgument(unsigned arg);
+// Whether an operation the programs draw reads its first or second argument.
+bool ReadsArgument1(unsigned op);
+bool ReadsArgument2(unsigned op);
 
 // The program for a state, built on first use and kept for the process (the
 // process has one GL context). Null, with a message on stderr, when GL

@@ -108,6 +108,7 @@ class SwitchableDevice : public IDirect3DDevice8 {
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override {
     return real->GetTextureStageState(stage, type, value);
   }
+  HRESULT ValidateDevice(DWORD* numPasses) override { return real->ValidateDevice(numPasses); }
   HRESULT BeginStateBlock() override { return real->BeginStateBlock(); }
   HRESULT EndStateBlock(DWORD* token) override { return real->EndStateBlock(token); }
   HRESULT ApplyStateBlock(DWORD token) override { return real->ApplyStateBlock(token); }

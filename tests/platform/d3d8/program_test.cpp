@@ -132,8 +132,8 @@ TEST_F(Programs, EachCombinationIsBuiltOnceAndKept) {
   }
   EXPECT_EQ(platform::d3d8::ProgramCount(), built);
   EXPECT_TRUE(ColorNear(Pixel(4, 8), 0xff808080));
-  // The grey vertex colour added to the white of no texture saturates.
-  EXPECT_TRUE(ColorNear(Pixel(12, 8), 0xffffffff));
+  // Without a texture the adding stage passes the grey vertex colour on.
+  EXPECT_TRUE(ColorNear(Pixel(12, 8), 0xff808080));
 }
 
 // Stage settings that differ only in where an argument reads from must each

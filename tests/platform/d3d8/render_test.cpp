@@ -86,6 +86,115 @@ TEST_F(Render, NullTextureReadsAsWhite) {
   EXPECT_TRUE(ColorNear(Pixel(12, 12), 0xffffffff));
 }
 
+// A stage that reads a texture while none is set passes the diffuse colour
+// and its alpha on, whatever its operations.
+TEST_F(Render, WithoutATextureTheStageGivesTheDiffuseColourAndAlpha) {
+  struct Case {
+    const char* name;
+    DWORD colorOp;
+    bool blend, alphaTest;
+    DWORD diffuse, expected;  // the expected colour's alpha is not compared
+  };
+  // Cleared to red with alpha 0x80; blending is SRCALPHA/INVSRCALPHA, the
+  // alpha test GREATEREQUAL 0x80.
+  const Case cases[] = {
+      {"modulate, blended by the vertex alpha", D3DTOP_MODULATE, true, false, 0x4000ff00, 0xffbf4000},
+      {"modulate, the vertex alpha fails the alpha test", D3DTOP_MODULATE, false, true, 0x4000ff00, 0xffff0000},
+      {"modulate, the vertex alpha passes the alpha test", D3DTOP_MODULATE, false, true, 0x8000ff00, 0xff00ff00},
+      {"select the texture", D3DTOP_SELECTARG1, false, false, 0xff3366cc, 0xff3366cc},
+      {"select the texture, blended by the vertex alpha", D3DTOP_SELECTARG1, true, false, 0x4000ff00, 0xffbf4000},
+  };
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device_->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80ff0000, 1.0f, 0);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+    DrawList(D3DFVF_XYZ | D3DFVF_DIFFUSE, Square(0, 0, 1, 0.5f, c.diffuse));
+    EXPECT_TRUE(ColorNear(Pixel(32, 32) | 0xff000000, c.expected));
+  }
+}
+
+// Screen vertices are neither clipped nor dropped for a depth outside 0..1;
+// the depth test compares the depth clamped to 0..1.
+TEST_F(Render, ScreenVerticesOutsideTheDepthRangeAreDrawnWithTheirDepthClamped) {
+  struct Case {
+    bool depthTest;
+    float clearZ, z;
+    bool drawn;
+  };
+  const Case cases[] = {{false, 1.0f, 1.01f, true}, {false, 1.0f, -0.01f, true}, {false, 1.0f, 2.0f, true},
+                        {true, 1.0f, 2.0f, true},   {true, 0.5f, 2.0f, false},   {true, 0.5f, -1.0f, true},
+                        {true, 0.0f, -1.0f, true},  {true, 0.0f, 0.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depthTest << " " << c.clearZ << " " << c.z);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, c.clearZ, 0);
+    device_->SetRenderState(D3DRS_ZENABLE, c.depthTest ? D3DZB_TRUE : D3DZB_FALSE);
+    DrawRect(0, 0, 64, 64, 0xffffffff, c.z);
+    EXPECT_TRUE(ColorNear(Pixel(32, 32), c.drawn ? 0xffffffff : 0xff000000));
+  }
+}
+
+// Screen vertices are not transformed: under vertex fog their specular
+// alpha is the fog factor (1 keeps the colour), and without a specular
+// colour there is no fog. Table fog works on their depth as on any other.
+TEST_F(Render, VertexFogOnScreenVerticesTakesTheSpecularAlpha) {
+  struct SpecularVertex {
+    float x, y, z, rhw;
+    DWORD diffuse, specular;
+  };
+  struct Case {
+    const char* name;
+    bool specular;
+    DWORD specularAlpha;
+    D3DFOGMODE vertexMode, tableMode;
+    DWORD expected;
+  };
+  // A yellow quad at w = 1; green fog, all fog from depth 0.5 on.
+  const Case cases[] = {
+      {"no specular", false, 0, D3DFOG_LINEAR, D3DFOG_NONE, 0xffffff00},
+      {"specular alpha 1", true, 0xff, D3DFOG_LINEAR, D3DFOG_NONE, 0xffffff00},
+      {"specular alpha 0", true, 0x00, D3DFOG_LINEAR, D3DFOG_NONE, 0xff00ff00},
+      {"specular alpha one half", true, 0x80, D3DFOG_LINEAR, D3DFOG_NONE, 0xff80ff00},
+      {"specular alpha 0, vertex mode none", true, 0x00, D3DFOG_NONE, D3DFOG_NONE, 0xff00ff00},
+      {"table fog", false, 0, D3DFOG_NONE, D3DFOG_LINEAR, 0xff00ff00},
+      {"table fog with a specular colour", true, 0xff, D3DFOG_LINEAR, D3DFOG_LINEAR, 0xff00ff00},
+  };
+  device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device_->SetRenderState(D3DRS_FOGCOLOR, 0xff00ff00);
+  SetFloat(D3DRS_FOGSTART, 0.0f);
+  SetFloat(D3DRS_FOGEND, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    device_->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
+    device_->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
+    const DWORD specular = c.specularAlpha << 24 | 0x0000ff;
+    std::vector<SpecularVertex> quad = {{-0.5f, 63.5f, 0.5f, 1, 0xffffff00, specular},
+                                        {-0.5f, -0.5f, 0.5f, 1, 0xffffff00, specular},
+                                        {63.5f, 63.5f, 0.5f, 1, 0xffffff00, specular},
+                                        {63.5f, -0.5f, 0.5f, 1, 0xffffff00, specular}};
+    if (c.specular) {
+      DrawList(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, quad, D3DPT_TRIANGLESTRIP);
+    } else {
+      struct DiffuseVertex {
+        float x, y, z, rhw;
+        DWORD diffuse;
+      };
+      std::vector<DiffuseVertex> plain;
+      for (const SpecularVertex& v : quad) plain.push_back({v.x, v.y, v.z, v.rhw, v.diffuse});
+      DrawList(D3DFVF_XYZRHW | D3DFVF_DIFFUSE, plain, D3DPT_TRIANGLESTRIP);
+    }
+    EXPECT_TRUE(ColorNear(Pixel(32, 32), c.expected));
+  }
+}
+
 TEST_F(Render, BlendFactorsIncludingSourceColourAsSource) {
   struct Case {
     const char* name;
