@@ -5,7 +5,7 @@
 
 #include "assets/mesh_preparation.h"
 #include "assets/resource_path.h"
-#include "platform/d3dx/texture_loader.h"
+#include "assets/texture_file.h"
 
 MeshContainer::~MeshContainer() { Release(); }
 
@@ -125,7 +125,7 @@ HRESULT MeshContainerList::ReadMesh(IDirectXFileData* object, IDirect3DDevice8* 
       m.Diffuse.a = m.Ambient.a = 0.9f;
       if (records[i].pTextureFilename) {
         const std::string texturePath = ResolveResourcePath(records[i].pTextureFilename);
-        if (FAILED(D3DXCreateTextureFromFileA(device, texturePath.c_str(), &c->textures[i]))) c->textures[i] = nullptr;
+        c->textures[i] = LoadTextureFile(device, texturePath);
       }
     }
     hr = ComputeMeshBounds(c->systemMesh, &c->boxMin, &c->boxMax, &c->centre, &c->radius);

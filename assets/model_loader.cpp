@@ -10,7 +10,6 @@
 #include "assets/resource_path.h"
 #include "assets/texture_cache.h"
 #include "platform/d3dx/skin_mesh.h"
-#include "platform/d3dx/texture_loader.h"
 #include "platform/win32/diagnostics.h"
 #include "platform/xfile/dxfile.h"
 
@@ -436,16 +435,7 @@ HRESULT AnimatedModel::ReadMaterials(FrameMesh* mesh, ID3DXBuffer* materialBuffe
     mesh->materials[i] = records[i].MatD3D;
     mesh->materials[i].Ambient = mesh->materials[i].Diffuse;
     if (!records[i].pTextureFilename) continue;
-    const std::string key = ResolveResourcePath(records[i].pTextureFilename);
-    TextureCache& cache = TextureCache::Instance();
-    if (cache.Contains(key)) {
-      mesh->textures[i] = cache.Get(key);
-    } else {
-      IDirect3DTexture8* texture = nullptr;
-      if (FAILED(D3DXCreateTextureFromFileA(device, key.c_str(), &texture))) texture = nullptr;
-      cache.Set(key, texture);
-      mesh->textures[i] = texture;
-    }
+    mesh->textures[i] = LoadCachedTexture(device, records[i].pTextureFilename);
   }
   return S_OK;
 }

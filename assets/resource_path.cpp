@@ -8,17 +8,12 @@ const std::string ResourceFolders[5] = {"Meshes\\", "Textures\\", "Textures\\", 
 const std::string SpriteFolder = "Textures\\sprite\\";
 const std::string RootPrefix = ".\\";
 
-namespace {
-
-// Opens the path for reading and closes it again; true when it opened.
-bool Probe(const std::string& path) {
+bool ProbeDataFile(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return true;
 }
-
-}  // namespace
 
 std::string ResolveResourcePath(std::string name) {
   for (char& c : name)
@@ -41,9 +36,9 @@ std::string ResolveResourcePath(std::string name) {
       }
   }
 
-  if (!Probe(RootPrefix + folder + stem + extension) && extension == ".tga") {
+  if (!ProbeDataFile(RootPrefix + folder + stem + extension) && extension == ".tga") {
     extension = ".dds";
-    Probe(RootPrefix + folder + stem + extension);  // looked at by whoever opens it
+    ProbeDataFile(RootPrefix + folder + stem + extension);  // looked at by whoever opens it
   }
   return RootPrefix + folder + stem + extension;
 }

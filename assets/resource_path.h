@@ -15,3 +15,7 @@ extern const std::string RootPrefix;             // ".\"
 // "a00" prefix) in front. A ".tga" that is missing is replaced by the
 // ".dds" of the same name, whether or not that exists. Never fails.
 std::string ResolveResourcePath(std::string name);
+
+// Opens the path for reading and closes it again; true when it opened (a
+// regular file that may be read).
+bool ProbeDataFile(const std::string& path);

@@ -6,7 +6,7 @@
 #include "assets/resource_path.h"
 #include "framework/overlay_render_states.h"
 #include "framework/screen_vertex.h"
-#include "platform/d3dx/texture_loader.h"
+#include "assets/texture_file.h"
 
 namespace {
 constexpr UINT kVertexBufferBytes = 8400;  // room for 300 vertices
@@ -28,7 +28,7 @@ HRESULT ScreenSprite::CreateDeviceResources(IDirect3DDevice8* newDevice) {
   device = newDevice;
   if (texture) texture->Release();  // created again: the old picture goes
   texture = nullptr;
-  if (FAILED(D3DXCreateTextureFromFileA(device, resolvedPath.c_str(), &texture))) texture = nullptr;
+  texture = LoadTextureFile(device, resolvedPath);
   uMin = 0.0f;
   vMin = 0.0f;
   uMax = 1.0f;

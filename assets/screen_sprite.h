@@ -17,7 +17,7 @@ class ScreenSprite {
 
   // Remembers the device (no reference taken) and loads the picture; a size
   // of 0 takes both sizes from the picture. A missing picture leaves the
-  // texture null (the rectangle draws untextured).
+  // texture null (the rectangle draws untextured) and is reported once.
   virtual HRESULT CreateDeviceResources(IDirect3DDevice8* device);
   // The dynamic vertex buffer and the two recorded state blocks.
   virtual HRESULT RestoreDeviceResources();

@@ -2,7 +2,7 @@
 #include "assets/texture_cache.h"
 
 #include "assets/resource_path.h"
-#include "platform/d3dx/texture_loader.h"
+#include "assets/texture_file.h"
 
 TextureCache& TextureCache::Instance() {
   static TextureCache* cache = new TextureCache();
@@ -34,8 +34,7 @@ IDirect3DTexture8* LoadCachedTexture(IDirect3DDevice8* device, const std::string
   const std::string key = ResolveResourcePath(fileName);
   TextureCache& cache = TextureCache::Instance();
   if (cache.Contains(key)) return cache.Get(key);
-  IDirect3DTexture8* texture = nullptr;
-  if (FAILED(D3DXCreateTextureFromFileA(device, key.c_str(), &texture))) texture = nullptr;
+  IDirect3DTexture8* texture = LoadTextureFile(device, key);
   cache.Set(key, texture);
   return texture;
 }

@@ -30,6 +30,6 @@ class TextureCache {
 // The texture a material names, through the cache: the name is resolved
 // (ResolveResourcePath) and a path seen before gives the cached texture
 // (null when it failed to load); a new path is loaded once with
-// D3DXCreateTextureFromFileA and cached, also when that failed. The cache
-// keeps the reference.
+// D3DXCreateTextureFromFileA and cached, also when that failed (reported
+// once, see LoadTextureFile). The cache keeps the reference.
 IDirect3DTexture8* LoadCachedTexture(IDirect3DDevice8* device, const std::string& fileName);

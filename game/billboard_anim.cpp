@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "assets/resource_path.h"
-#include "platform/d3dx/texture_loader.h"
+#include "assets/texture_file.h"
 
 namespace {
 
@@ -43,12 +43,9 @@ HRESULT BillboardAnim::Load(IDirect3DDevice8* device, std::vector<std::string> f
   quad.vertices[5] = Corner(left, bottom, 0.0f, 0.0f);
   quad.quadIndex = 0;
 
-  // A picture that does not load leaves its frame's texture null: that frame
-  // draws untextured.
-  for (const std::string& path : framePaths) {
-    frameTextures.push_back(nullptr);
-    D3DXCreateTextureFromFileA(device, path.c_str(), &frameTextures.back());
-  }
+  // A picture that does not load leaves its frame's texture null (with one
+  // warning): that frame draws untextured.
+  for (const std::string& path : framePaths) frameTextures.push_back(LoadTextureFile(device, path));
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets/resource_path.h"
+#include "assets/texture_file.h"
 #include "framework/d3d_utilities.h"
 
 namespace {
@@ -26,7 +27,7 @@ SmokeEmitter::SmokeEmitter(IDirect3DDevice8* device, D3DXVECTOR3 emitterPosition
   D3DXMatrixIdentity(&billboard);
   for (int i = 0; i < kParticleCount; ++i) Respawn(i, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
   const std::string path = ResolveResourcePath("smoke.bmp");
-  LoadTextureFromMedia(device, path.c_str(), &texture, D3DFMT_UNKNOWN);
+  if (FAILED(LoadTextureFromMedia(device, path.c_str(), &texture, D3DFMT_UNKNOWN))) ReportTextureNotLoaded(path);
   if (FAILED(device->CreateVertexBuffer(kSquareBytes, D3DUSAGE_WRITEONLY, SmokeVertex::kFvf, D3DPOOL_MANAGED,
                                         &vertexBuffer)))
     vertexBuffer = nullptr;

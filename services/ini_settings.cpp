@@ -1,6 +1,7 @@
 // The settings functions over the platform's private-profile functions.
 #include "services/ini_settings.h"
 
+#include "platform/win32/diagnostics.h"
 #include "platform/win32/profile.h"
 #include "services/yfile.h"
 
@@ -10,6 +11,9 @@ std::string& SettingsPath() {
   static std::string* path = new std::string();
   return *path;
 }
+
+// A write to the chosen file has failed and been reported: once is enough.
+bool writeFailureReported = false;
 
 }  // namespace
 
@@ -21,6 +25,7 @@ bool IniSetFile(const char* name) {
   if (!file.Open(path.c_str(), 0)) return false;
   file.Close();
   SettingsPath() = path;
+  writeFailureReported = false;
   return true;
 }
 
@@ -39,5 +44,8 @@ void IniWriteString(const char* section, const char* key, const char* value) {
   // No settings file chosen: the write is lost rather than creating a file
   // under some other name.
   if (SettingsPath().empty()) return;
-  WritePrivateProfileStringA(section, key, value, SettingsPath().c_str());
+  if (WritePrivateProfileStringA(section, key, value, SettingsPath().c_str()) || writeFailureReported) return;
+  writeFailureReported = true;
+  platform::DiagWarning("services", "settings file %s cannot be written; changed settings are not kept",
+                        SettingsPath().c_str());
 }

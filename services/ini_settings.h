@@ -13,6 +13,7 @@ std::string IniGetString(const char* section, const char* key, const char* defau
 // The key's value as a decimal number (see GetPrivateProfileIntA), or the
 // default when the key or the file is missing.
 unsigned IniGetInt(const char* section, const char* key, int defaultValue);
-// Writes key=value into the section; a failure is not reported. Without a
+// Writes key=value into the section. The first write that fails after a
+// file is chosen gives one warning; the others are lost silently. Without a
 // chosen settings file nothing is written.
 void IniWriteString(const char* section, const char* key, const char* value);

@@ -35,7 +35,8 @@ class TopScores {
   void Render(float clientWidth, float clientHeight, unsigned displayWidth, unsigned displayHeight, bool fullscreen);
   // Writes the first 15 entries to "score.top".
   void Save();
-  // Reads "score.top" into the table.
+  // Reads "score.top" into the table: every well-formed line; a damaged one
+  // is skipped with a warning.
   void Load();
 
   int32_t editRank = 0;                      // 0-based position of the entry last added

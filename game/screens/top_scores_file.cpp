@@ -20,17 +20,40 @@ namespace {
 constexpr int kSavedEntries = 15;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// Reads "score.top" pairs from text: a decimal number (optionally signed,
-// within 32 bits), white space, then a name running to the next white space.
+// Reads "score.top" records from text: a decimal number (optionally signed,
+// within 32 bits), white space (line ends too), then a name running to the
+// next white space, and nothing else before the line ends. A record that
+// does not read so is damaged: the reader skips the rest of the line it
+// stands on and goes on at the next one.
 class PairReader {
  public:
+  enum class Result { Pair, Damaged, End };
+
   explicit PairReader(std::string_view text) : text_(text) {}
 
-  // The next pair; false at the end of the text or at the first token that
-  // does not read as the pair's part.
-  bool Next(int32_t& score, std::string& name) {
+  Result Next(int32_t& score, std::string& name) {
     SkipSpace();
+    if (pos_ == text_.size()) return Result::End;
+    recordLine_ = line_;
+    if (!ReadScore(score)) return SkipDamagedLine();
+    SkipSpace();
+    const size_t start = pos_;
+    while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
+    if (pos_ == start) return Result::Damaged;  // a score at the end of the file
+    name.assign(text_.substr(start, pos_ - start));
+    while (pos_ < text_.size() && IsSpace(text_[pos_]) && !IsLineEnd(text_[pos_])) ++pos_;
+    // More on the name's line (a name with spaces): the whole record is damaged.
+    if (pos_ < text_.size() && !IsLineEnd(text_[pos_])) return SkipDamagedLine();
+    return Result::Pair;
+  }
+
+  // The line (from 1) on which the record last read begins.
+  int RecordLine() const { return recordLine_; }
+
+ private:
+  bool ReadScore(int32_t& score) {
     size_t p = pos_;
     bool negative = false;
     if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
@@ -38,28 +61,30 @@ class PairReader {
     int64_t value = 0;
     for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p) {
       value = value * 10 + (text_[p] - '0');
-      if (value > int64_t{INT32_MAX} + 1) return false;  // out of range: unreadable
+      if (value > int64_t{INT32_MAX} + 1) return false;  // out of range
     }
     if (p == digits) return false;
     if (negative) value = -value;
     if (value > INT32_MAX || value < INT32_MIN) return false;
     pos_ = p;
-    SkipSpace();
-    const size_t start = pos_;
-    while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-    if (pos_ == start) return false;
     score = static_cast<int32_t>(value);
-    name.assign(text_.substr(start, pos_ - start));
     return true;
   }
 
- private:
+  Result SkipDamagedLine() {
+    while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+    return Result::Damaged;
+  }
+
   void SkipSpace() {
-    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+    for (; pos_ < text_.size() && IsSpace(text_[pos_]); ++pos_)
+      if (text_[pos_] == '\n') ++line_;
   }
 
   std::string_view text_;
   size_t pos_ = 0;
+  int line_ = 1;
+  int recordLine_ = 1;
 };
 
 // The whole file; false when it is there but cannot be read (missing is
@@ -101,7 +126,14 @@ void TopScores::Load() {
   PairReader reader(text);
   int32_t score = 0;
   std::string name;
-  while (reader.Next(score, name)) entries.insert({score, name});
+  for (PairReader::Result read; (read = reader.Next(score, name)) != PairReader::Result::End;) {
+    if (read == PairReader::Result::Pair) {
+      entries.insert({score, name});
+    } else {
+      // One bad line costs that line only; the next Save leaves it out.
+      platform::DiagWarning("game", "score.top: line %d is not a \"score name\" line; skipped", reader.RecordLine());
+    }
+  }
 }
 
 void TopScores::Save() {

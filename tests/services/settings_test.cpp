@@ -2,9 +2,12 @@
 // process that has not chosen a settings file yet.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "services/ini_settings.h"
@@ -129,6 +132,56 @@ TEST_F(SettingsFile, AReadOnlyFileIsReadAndNeverLeftDamaged) {
     EXPECT_EQ(Contents("korvash.ini"), kSettings);
   }
   EXPECT_NE(IniGetString("Sound", "path", ""), "");
+}
+
+const char kNotKept[] =
+    "korvash: services: warning: settings file ./korvash.ini cannot be written; changed settings are not kept\n";
+
+// What two writes say on standard error.
+std::string TwoWritesSay() {
+  testing::internal::CaptureStderr();
+  IniWriteString("Game", "Fullscreen", "1");
+  IniWriteString("Game", "sound", "0");
+  return testing::internal::GetCapturedStderr();
+}
+
+// Runs the body as a user that permissions apply to: as root, in a child
+// process that has become "nobody". True when the body was.
+bool AsUnprivilegedUser(const std::function<bool()>& body) {
+  if (geteuid() != 0) return body();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(2);
+    std::_Exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SettingsFile, AWriteThatFailsIsReportedOncePerChosenFile) {
+  // The file turns into something that cannot be rewritten: a folder of its name.
+  std::filesystem::remove("korvash.ini");
+  std::filesystem::create_directory("korvash.ini");
+  EXPECT_EQ(TwoWritesSay(), kNotKept);
+  EXPECT_TRUE(std::filesystem::is_empty("korvash.ini"));
+
+  // The file is back and chosen again: writes work, and a later failure is told again.
+  std::filesystem::remove("korvash.ini");
+  WriteText("korvash.ini", kSettings);
+  ASSERT_TRUE(IniSetFile("korvash.ini"));
+  EXPECT_EQ(TwoWritesSay(), "");
+  EXPECT_EQ(IniGetInt("Game", "Fullscreen", 0), 1u);
+  std::filesystem::remove("korvash.ini");
+  std::filesystem::create_directory("korvash.ini");
+  EXPECT_EQ(TwoWritesSay(), kNotKept);
+}
+
+TEST_F(SettingsFile, AReadOnlyDataFolderSaysOnceThatChangesAreNotKept) {
+  ASSERT_EQ(chmod("korvash.ini", 0444), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  EXPECT_TRUE(AsUnprivilegedUser([] { return TwoWritesSay() == kNotKept; }));
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  EXPECT_EQ(Contents("korvash.ini"), kSettings);
 }
 
 TEST_F(SettingsFile, NonsenseLinesAreIgnored) {

@@ -19,9 +19,11 @@
 #include "game/screens/top_scores.h"
 #include "tests/game/screens/screens_test_support.h"
 #include "tests/support/memory_device.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
+using test_support::LinesOf;
 using Pairs = std::vector<std::pair<int32_t, std::string>>;
 
 Pairs Contents(const TopScores& table) {
@@ -128,36 +130,60 @@ TEST_F(TopScoresTest, NameEntryTakesCapitalLettersAndDigitsOnly) {
   EXPECT_TRUE(table.entries.empty());
 }
 
-TEST_F(TopScoresTest, ReadsPairsUntilTheFirstTokenThatDoesNotRead) {
+// The warning for a damaged line.
+std::string Skipped(int line) {
+  return "korvash: game: warning: score.top: line " + std::to_string(line) + " is not a \"score name\" line; skipped";
+}
+
+TEST_F(TopScoresTest, ReadsEveryWellFormedLineAndSkipsEachDamagedOne) {
   struct Case {
     const char* what;
     std::string file;
     Pairs read;
+    std::vector<int> skippedLines;  // one warning each
   };
   const std::string longName(100000, 'L');
   const Case cases[] = {
-      {"two good lines, then a line without a number", "30 A\r\n20 B\r\nxx C\r\n10 D\r\n", {{30, "A"}, {20, "B"}}},
-      {"a score without a name at the end", "40 A\r\n30", {{40, "A"}}},
-      {"negative scores and signs", "5 P\r\n-5 N\r\n+3 Q\r\n", {{5, "P"}, {3, "Q"}, {-5, "N"}}},
+      {"a line without a number", "30 A\r\n20 B\r\nxx C\r\n10 D\r\n", {{30, "A"}, {20, "B"}, {10, "D"}}, {3}},
+      {"a name with spaces, third of five lines",
+       "50 A\r\n40 B\r\n25 FIREMAN NAME WITH SPACES\r\n20 C\r\n10 D\r\n",
+       {{50, "A"}, {40, "B"}, {20, "C"}, {10, "D"}},
+       {3}},
+      {"a score without a name at the end", "40 A\r\n30", {{40, "A"}}, {2}},
+      {"negative scores and signs", "5 P\r\n-5 N\r\n+3 Q\r\n", {{5, "P"}, {3, "Q"}, {-5, "N"}}, {}},
       {"tabs, extra spaces and bare line ends",
        "  40\tTAB  \n\t\t35    SPACE\r\n\r\n\r\n25\r\nNEXT",
-       {{40, "TAB"}, {35, "SPACE"}, {25, "NEXT"}}},
-      {"a name glued to its number", "12ABC 5 X\r\n", {{12, "ABC"}, {5, "X"}}},
-      {"out of range stops", "7 A\r\n99999999999 X\r\n3 B\r\n", {{7, "A"}}},
-      {"the 32-bit limits read",
-       "2147483647 MAX\r\n-2147483648 MIN\r\n2147483648 OVER\r\n",
-       {{2147483647, "MAX"}, {-2147483648, "MIN"}}},
-      {"a sign alone stops", "9 A\r\n- 8 B\r\n", {{9, "A"}}},
-      {"any word is a name", "9 lower-case.and?\r\n", {{9, "lower-case.and?"}}},
-      {"a very long name", "1 " + longName + "\r\n", {{1, longName}}},
-      {"empty file", "", {}},
+       {{40, "TAB"}, {35, "SPACE"}, {25, "NEXT"}},
+       {}},
+      {"a name glued to its number", "12ABC\r\n5 X\r\n", {{12, "ABC"}, {5, "X"}}, {}},
+      {"more after a glued name", "12ABC 5 X\r\n4 Y\r\n", {{4, "Y"}}, {1}},
+      {"out of range", "7 A\r\n99999999999 X\r\n3 B\r\n", {{7, "A"}, {3, "B"}}, {2}},
+      {"the 32-bit limits",
+       "2147483647 MAX\r\n-2147483648 MIN\r\n2147483648 OVER\r\n-2147483649 UNDER\r\n1 ONE\r\n",
+       {{2147483647, "MAX"}, {1, "ONE"}, {-2147483648, "MIN"}},
+       {3, 4}},
+      {"a sign alone", "9 A\r\n- 8 B\r\n7 C", {{9, "A"}, {7, "C"}}, {2}},
+      {"a damaged line right after a score whose name is on the next line",
+       "6 A\r\n5\r\nB C\r\n4 D\r\n",
+       {{6, "A"}, {4, "D"}},
+       {2}},
+      {"damaged lines only", "###\r\nx y z\r\n", {}, {1, 2}},
+      {"only CR line ends", "3 A\r2 B\r1 C", {{3, "A"}, {2, "B"}, {1, "C"}}, {}},
+      {"any word is a name", "9 lower-case.and?\r\n", {{9, "lower-case.and?"}}, {}},
+      {"a very long name", "1 " + longName + "\r\n", {{1, longName}}, {}},
+      {"empty file", "", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("score.top", c.file);
+    testing::internal::CaptureStderr();
     TopScores table;
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Contents(table), c.read);
     EXPECT_FALSE(table.fileUnreadable);
+    std::vector<std::string> expected;
+    for (int line : c.skippedLines) expected.push_back(Skipped(line));
+    EXPECT_EQ(LinesOf(said), expected);
   }
 }
 
@@ -190,11 +216,17 @@ TEST_F(TopScoresTest, SaveRoundTripsWithCrLfAndNamesAnUnfinishedEntrySomeone) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"score.top"});
 }
 
-TEST_F(TopScoresTest, ADamagedFileKeepsOnlyItsGoodPairsAtTheNextSave) {
-  Write("score.top", "30 A\r\n20 B\r\n###\r\n10 C\r\n");
-  TopScores table;
-  table.Save();
-  EXPECT_EQ(Read("score.top"), "30 A\r\n20 B\r\n");
+TEST_F(TopScoresTest, ADamagedLineIsAllTheNextSaveLeavesOut) {
+  Write("score.top", "50 A\r\n40 B\r\n25 FIREMAN NAME WITH SPACES\r\n99999999999 X\r\n20 C\r\n10 D\r\n");
+  testing::internal::CaptureStderr();
+  {
+    TopScores table;
+    table.AddScore(30);
+    table.HandleKey('E');
+    table.Save();
+  }
+  EXPECT_EQ(LinesOf(testing::internal::GetCapturedStderr()), (std::vector<std::string>{Skipped(3), Skipped(4)}));
+  EXPECT_EQ(Read("score.top"), "50 A\r\n40 B\r\n30 E\r\n20 C\r\n10 D\r\n");
 }
 
 TEST_F(TopScoresTest, ASaveThatFailsPartWayKeepsTheOldFile) {
