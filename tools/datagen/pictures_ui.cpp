@@ -159,7 +159,7 @@ void AddPages(FileSet& out) {
                 {"EACH ONE SCORES +1.", false},
                 {"THEY THROW PIPS AT THE TRAIN:", false},
                 {"EACH PIP THAT LANDS COSTS 1 OF 100 LIFE.", false},
-                {"SHOOT THE PIPS DOWN IN FLIGHT!", false},
+                {"HIT THEM BEFORE THEY THROW!", false},
                 {"", false},
                 {"THE RIDE GETS FASTER AS YOU GO.", false}}));
   Add(out, "credits_h.tga",
