@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,9 +18,10 @@
 namespace {
 
 // How a picture's alpha is used: sprites drawn opaque, sprites cut out of a clear surround, the cursor (cut out,
-// its tip on the top-left texel), a translucent band,
-// billboards (clear border, visible core), the smoke puff blended by its colour, and model textures.
-enum class Kind { kOpaque, kCut, kCursor, kTranslucent, kBillboard, kSmoke, kModelTexture };
+// its tip on the top-left texel), the top-scores row band (nearly opaque inside a clear surround, so that text
+// drawn over it reads whatever lies behind), billboards (clear border, visible core), the smoke puff blended by its
+// colour, and model textures.
+enum class Kind { kOpaque, kCut, kCursor, kBand, kBillboard, kSmoke, kModelTexture };
 
 struct Expected {
   int width = 0, height = 0;  // 0: any power of two
@@ -45,7 +47,7 @@ std::map<std::string, Expected> SpritePictures() {
       {"credits_h.tga", {390, 440, Kind::kCut}},
       {"top_scores1.tga", {233, 40, Kind::kCut}},
       {"top_scores_up.tga", {1200, 64, Kind::kCut}},
-      {"top_scores_.tga", {1200, 45, Kind::kTranslucent}},
+      {"top_scores_.tga", {1200, 45, Kind::kBand}},
   };
   for (int i = 0; i < 5; ++i) p["load_" + std::to_string(i) + ".tga"] = {640, 499, Kind::kOpaque};
   for (int d = 0; d <= 9; ++d) p[std::to_string(d) + ".tga"] = {42, 61, Kind::kCut};
@@ -115,6 +117,33 @@ struct Texels {
 };
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// WCAG 2 relative luminance of an sRGB colour, components from 0 to 1.
+double Luminance(double r, double g, double b) {
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double ContrastRatio(double l1, double l2) { return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05); }
+
+double Channel(DWORD argb, int shift) { return static_cast<double>((argb >> shift) & 0xff) / 255.0; }
+
+// The lowest contrast of a text colour against the texels of [x0, x1) x [y0, y1), each blended as sprites are
+// (source alpha over what lies behind) over white and over black, the brightest and the darkest backgrounds.
+double LowestContrast(const Texels& t, int x0, int y0, int x1, int y1, DWORD text) {
+  const double textLuminance = Luminance(Channel(text, 16), Channel(text, 8), Channel(text, 0));
+  double lowest = 1e9;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const DWORD c = t.argb[static_cast<size_t>(y) * t.width + x];
+      const double a = Channel(c, 24);
+      for (double behind : {0.0, 1.0}) {
+        auto blend = [&](int shift) { return Channel(c, shift) * a + behind * (1.0 - a); };
+        lowest = std::min(lowest, ContrastRatio(textLuminance, Luminance(blend(16), blend(8), blend(0))));
+      }
+    }
+  return lowest;
+}
 
 class GamePictureFiles : public d3d8_test::DeviceTest {
  protected:
@@ -202,13 +231,10 @@ TEST_F(GamePictureFiles, EveryPictureLoadsWithItsSizeFormatAndAlpha) {
         EXPECT_GT(opaque, 0) << "nothing drawn solid";
         break;
       }
-      case Kind::kTranslucent: {
+      case Kind::kBand:
         EXPECT_EQ(clearBorder, border);
-        const int middle = t.Alpha(t.width / 2, t.height / 2);
-        EXPECT_GE(middle, 60);
-        EXPECT_LE(middle, 160);
+        EXPECT_GE(t.Alpha(t.width / 2, t.height / 2), 230) << "a see-through band";
         break;
-      }
       case Kind::kBillboard:
         EXPECT_EQ(t.width, t.height);
         EXPECT_TRUE(t.width == 64 || t.width == 128) << t.width;
@@ -230,6 +256,27 @@ TEST_F(GamePictureFiles, EveryPictureLoadsWithItsSizeFormatAndAlpha) {
         break;
     }
   }
+}
+
+// The top-scores page draws each entry's rank and name in grey (0x9B9B9B) and its score in white over a row picture,
+// all over the bright menu painting. Where that text runs (from x 120 to about 952 of the 1200-wide row, over the
+// whole text cell but the band's anti-aliased edge), the row must give both colours WCAG's contrast for normal
+// text (4.5:1) whatever lies behind it; the header's plate hides what lies behind it between its words.
+TEST_F(GamePictureFiles, TheTopScoresTextReadsOverItsRowsOnAnyBackground) {
+  Texels row;
+  ASSERT_TRUE(Load("Textures/top_scores_.tga", &row));
+  ASSERT_EQ(row.width, 1200);
+  ASSERT_EQ(row.height, 45);
+  EXPECT_GE(LowestContrast(row, 110, 3, 960, 42, 0xFF9B9B9B), 4.5) << "rank and name";
+  EXPECT_GE(LowestContrast(row, 110, 3, 960, 42, 0xFFFFFFFF), 4.5) << "score";
+
+  Texels header;
+  ASSERT_TRUE(Load("Textures/top_scores_up.tga", &header));
+  ASSERT_EQ(header.width, 1200);
+  int seeThrough = 0;
+  for (int y = 14; y < 52; ++y)
+    for (int x = 420; x < 780; ++x) seeThrough += header.Alpha(x, y) < 230;
+  EXPECT_EQ(seeThrough, 0) << "the header's plate lets the background show through";
 }
 
 TEST_F(GamePictureFiles, TopRowsComeFirstAsTheGameDrawsThem) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/dsound/audio_device.h"
 #include "platform/dsound/dsound.h"
 #include "services/ini_settings.h"
+#include "services/sound/ogg_stream.h"
 #include "services/sound/sample_archive.h"
 #include "services/sound/sound_facade.h"
 #include "services/sound/ysound.h"
@@ -59,6 +61,29 @@ std::vector<std::string> IndexNames(const Bytes& hdr) {
 }
 
 // Device frames (44 100 Hz) the archive's sample of that key lasts, found with the game's own archive reader.
+// The keys of the ten voices the game plays one sample on: the name, its copy "_d1", then "_d" with 1 to 8.
+std::vector<std::string> TenVoices(const std::string& name) {
+  std::vector<std::string> keys = {name, name + "_d1"};
+  for (char copy = 1; copy <= 8; ++copy) keys.push_back(name + "_d" + copy);
+  return keys;
+}
+
+// The loudest sample of the music, decoded through the game's Ogg stream (0 to 1 of full scale); -1 when it cannot
+// be opened.
+double MusicPeak(const std::string& path) {
+  YOggStream stream;
+  if (!stream.Open(path.c_str())) return -1;
+  std::vector<uint8_t> piece(44100 * 2);
+  int peak = 0;
+  for (int got; (got = stream.Read(piece.data(), static_cast<uint32_t>(piece.size()))) > 0;)
+    for (int i = 0; i + 1 < got; i += 2) {
+      int16_t v;
+      std::memcpy(&v, &piece[i], 2);
+      peak = std::max(peak, std::abs(int(v)));
+    }
+  return peak / 32768.0;
+}
+
 long ExpectedDeviceFrames(const Bytes& hdr, const Bytes& rus, const std::string& name) {
   ArchiveEntry entry;
   if (FindArchiveEntry(hdr.data(), hdr.size(), ArchiveKeyOf(name), &entry) != IndexLookup::kFound) return -1;
@@ -180,6 +205,88 @@ TEST_F(ArchiveSamples, CopyKeysPlayTheirBaseSampleAsVoicesOfTheirOwn) {
     SoundStop(base);
     SoundStop(copy.c_str());
   }
+}
+
+// The loudest moment of firing. The gun fires bursts of two shots, 1000 and 3000 ticks into each burst of 4320,
+// the burst clock running at 14 400 ticks a second, and a held button starts the next burst a 60-Hz frame after the
+// last; each shot plays on the first of its ten voices that is free. Ten shots whose bullets all strike the ground,
+// or all a bridge or the train, some time after their shot (bullets fly 305 units a second: up to about 0.35 s),
+// one of them perhaps a lemon instead (a lemon falls to one bullet), are mixed by the platform's mixer at the
+// effects' full volume, for every such delay. The music, at its default volume ("music_volume" 0.5, in
+// DirectSound's hundredths of a decibel), may be at its loudest just then, so its loudest sample adds to the
+// loudest sample of the burst. That sum stays at -1 dBFS or below: nothing clips. The burst must still sound like
+// a machine gun: its loudest 0.4 s of shots stays at -18 dBFS RMS or above.
+TEST_F(ArchiveSamples, ABurstOfFireWithItsImpactsAndTheMusicStaysBelowFullScale) {
+  const double music = MusicPeak(data_ + "/music.ogg");
+  ASSERT_GT(music, 0.0) << "music.ogg cannot be decoded";
+  const double musicGain = std::pow(10.0, ConvertVolume(0.5f) / 2000.0);
+
+  const int rate = platform::audio::kDeviceRate;
+  std::vector<long> shotFrames;
+  for (int burst = 0; burst < 5; ++burst)
+    for (int tick : {1000, 3000}) shotFrames.push_back(std::lround((burst * (0.3 + 1.0 / 60) + tick / 14400.0) * rate));
+  const std::vector<std::string> shots = TenVoices("shotpulemet");
+  const std::string lemon = "limon";
+  for (const std::string& key : shots) ASSERT_NE(SoundLoadArchiveSample(key.c_str()), 0) << key;
+  ASSERT_NE(SoundLoadArchiveSample(lemon.c_str()), 0);
+
+  // Plays the burst, with an impact of that kind after each shot (none for an empty kind) and the lemon's splat in
+  // place of the impact of bullet `lemonAt` (none for -1); the loudest output sample and the loudest 0.4-s RMS.
+  auto burst = [&](const std::string& impact, long delay, int lemonAt, double* loudest400ms) {
+    std::vector<std::pair<long, std::string>> events;
+    const std::vector<std::string> impacts = impact.empty() ? std::vector<std::string>() : TenVoices(impact);
+    for (size_t k = 0; k < shotFrames.size(); ++k) {
+      events.push_back({shotFrames[k], shots[k]});
+      if (!impacts.empty()) events.push_back({shotFrames[k] + delay, static_cast<int>(k) == lemonAt ? lemon : impacts[k]});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<float> out;
+    for (const auto& [frame, key] : events) {
+      const std::vector<float> part = Pump(static_cast<int>(frame - static_cast<long>(out.size() / 2)));
+      out.insert(out.end(), part.begin(), part.end());
+      EXPECT_EQ(SoundPlay(key.c_str(), 0, 0), DS_OK) << key;
+    }
+    const std::vector<float> tail = Pump(rate);  // every voice has ended a second after the last start
+    out.insert(out.end(), tail.begin(), tail.end());
+    for (const auto& [frame, key] : events) {
+      EXPECT_FALSE(SoundIsPlaying(key.c_str())) << key;
+      SoundStop(key.c_str());
+      SoundRewind(key.c_str());
+    }
+    double peak = 0;
+    for (float v : out) peak = std::max(peak, double(std::fabs(v)));
+    if (loudest400ms) {
+      const size_t window = static_cast<size_t>(rate) * 2 * 2 / 5;
+      double sum = 0, best = 0;
+      for (size_t i = 0; i < out.size(); ++i) {
+        sum += double(out[i]) * out[i];
+        if (i >= window) sum -= double(out[i - window]) * out[i - window];
+        best = std::max(best, sum);
+      }
+      *loudest400ms = 20 * std::log10(std::sqrt(best / window));
+    }
+    return peak;
+  };
+
+  double shotsLoudness = 0;
+  double worst = burst("", 0, -1, &shotsLoudness);
+  EXPECT_GE(shotsLoudness, -18.0) << "the gun is faint";
+  std::string worstCase = "the shots alone";
+  for (const char* impact : {"pingsands", "pingbridge"}) {
+    for (const std::string& key : TenVoices(impact)) ASSERT_NE(SoundLoadArchiveSample(key.c_str()), 0) << key;
+    for (long delay = rate / 100; delay <= rate * 35 / 100; delay += rate / 100)
+      for (int lemonAt : {-1, 4, 5}) {
+        const double peak = burst(impact, delay, lemonAt, nullptr);
+        if (peak <= worst) continue;
+        worst = peak;
+        worstCase = std::string(impact) + " " + std::to_string(delay * 1000 / rate) + " ms" +
+                    (lemonAt < 0 ? "" : ", a lemon hit by bullet " + std::to_string(lemonAt + 1));
+      }
+  }
+  const double total = worst + music * musicGain;
+  std::printf("burst peak %.3f (%s), shots' loudest 0.4 s %.1f dBFS RMS, music peak %.3f x %.3f: %.3f (%.1f dBFS)\n",
+              worst, worstCase.c_str(), shotsLoudness, music, musicGain, total, 20 * std::log10(total));
+  EXPECT_LE(total, std::pow(10.0, -1.0 / 20)) << "the worst burst (" << worstCase << ") with the music at its loudest";
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ std::vector<float> Render() {
     // The engine's whistle opens each section.
     if (bar % 16 == 0) Whistle(m, barStart, rng);
   }
-  // Gentle saturation, then scale to a -3.5 dBFS peak.
+  // Gentle saturation, the drums' peaks limited, then scaled to a -10.8 dBFS peak.
   // The file starts five eighths of a beat before the first bar, between two shaker strokes, so the loop's seam
   // falls where only sustained sounds play and the encoder's edges have nothing sharp to smear.
   // Within a few milliseconds of that point, the seam goes where the waveform is quietest and flattest.
@@ -222,16 +222,26 @@ std::vector<float> Render() {
                  0.05f * (std::fabs(m.l[k]) + std::fabs(m.r[k]));
     if (cost < best) best = cost, shift = k;
   }
-  std::vector<float> out(kLength * 2);
-  float peak = 0;
+  std::vector<float> out(kLength * 2), level(kLength);
   for (size_t i = 0; i < kLength; ++i) {
     size_t k = (i + shift) % kLength;
     out[2 * i] = std::tanh(m.l[k] * 0.9f);
     out[2 * i + 1] = std::tanh(m.r[k] * 0.9f);
+    level[i] = std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1]));
+  }
+  // The drums' peaks come down 9 dB (both channels alike, around the loop) and the result is set to a -10.8 dBFS
+  // peak (about -9.6 once encoded): at its default volume the music then takes 0.105 of full scale in the worst
+  // moment of a burst of fire (see the samples' levels).
+  const float loudest = *std::max_element(level.begin(), level.end());
+  const std::vector<float> gain = LimiterGain(level, loudest * 0.355f, kRate * 3 / 2000, kRate * 0.04f, true);
+  float peak = 0;
+  for (size_t i = 0; i < kLength; ++i) {
+    out[2 * i] *= gain[i];
+    out[2 * i + 1] *= gain[i];
     peak = std::max({peak, std::fabs(out[2 * i]), std::fabs(out[2 * i + 1])});
   }
-  float gain = peak > 0 ? 0.668f / peak : 0;
-  for (float& v : out) v *= gain;
+  float scale = peak > 0 ? 0.29f / peak : 0;
+  for (float& v : out) v *= scale;
   return out;
 }
 

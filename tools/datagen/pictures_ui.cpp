@@ -159,7 +159,7 @@ void AddPages(FileSet& out) {
                 {"EACH ONE SCORES +1.", false},
                 {"THEY THROW PIPS AT THE TRAIN:", false},
                 {"EACH PIP THAT LANDS COSTS 1 OF 100 LIFE.", false},
-                {"SHOOT THE PIPS DOWN IN FLIGHT!", false},
+                {"HIT THEM BEFORE THEY THROW!", false},
                 {"", false},
                 {"THE RIDE GETS FASTER AS YOU GO.", false}}));
   Add(out, "credits_h.tga",
@@ -215,11 +215,15 @@ void AddOptionRows(FileSet& out) {
   }
 }
 
+// The table is read over the bright menu painting: the header and every row are dark enamel, nearly opaque, so
+// that the game's grey (0x9B9B9B) rank and name and its white score stand out whatever lies behind them.
+const Color kRowEnamelTop = Hex(0x10241A, 0.95f), kRowEnamelBottom = Hex(0x08160E, 0.95f);
+
 void AddTopScores(FileSet& out) {
   Image up(1200, 64);
   up.FillShape(
       0, 0, 1200, 64, [](float x, float y) { return SdRoundRect(x, y, 60, 8, 1140, 58, 10); },
-      [](float, float y) { return Mix(Hex(0x2A4F3A, 0.85f), Hex(0x10261A, 0.85f), y / 64); });
+      [](float, float y) { return Mix(Hex(0x2A4F3A, 0.95f), Hex(0x10261A, 0.95f), y / 64); });
   up.FillShape(
       0, 0, 1200, 64, [](float x, float y) { return std::fabs(SdRoundRect(x, y, 62, 10, 1138, 56, 9)) - 1; }, kBrass);
   TextStyle st = ButtonText(false, 30);
@@ -229,13 +233,16 @@ void AddTopScores(FileSet& out) {
   up.ClearBorder();
   Add(out, "top_scores_up.tga", up);
 
+  // The row band: the text runs from x 120 to about 950 over its full 45 rows, so the band is one even dark
+  // enamel there; brass caps mark its ends, clear of the lettering.
   Image band(1200, 45);
   band.FillShape(
-      0, 0, 1200, 45, [](float x, float y) { return SdRoundRect(x, y, 60, 3, 1140, 42, 8); },
-      [](float x, float) {
-        float edge = Smooth(60, 160, x) * Smooth(1140, 1040, x);
-        return Hex(0xE8F0E0, 0.25f + 0.15f * edge);
-      });
+      0, 0, 1200, 45, [](float x, float y) { return SdRoundRect(x, y, 60, 2, 1140, 43, 8); },
+      [](float, float y) { return Mix(kRowEnamelTop, kRowEnamelBottom, y / 45); });
+  for (float x0 : {66.0f, 1128.0f})
+    band.FillShape(
+        x0 - 2, 0, x0 + 8, 45, [=](float x, float y) { return SdRoundRect(x, y, x0, 8, x0 + 6, 37, 3); },
+        [](float, float y) { return Mix(kBrass, kBrassDark, y / 45); });
   band.ClearBorder();
   Add(out, "top_scores_.tga", band);
 }

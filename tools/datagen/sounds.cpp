@@ -223,12 +223,27 @@ struct NamedSample {
 };
 
 void AddSounds(FileSet& out) {
+  // Levels. The effects play at full volume and add up in the mixer with the ride's own sounds and the music (at
+  // its default volume, a third of full scale), so everything heard during a burst shares the headroom: the gun's
+  // shots overlap two or three at a time, each bullet can strike the ground, a bridge, the train or a lemon a moment
+  // after its shot, and the music may be at its loudest just then. Shot 0.40, ricochets 0.20, the splat 0.22 and
+  // the music's 0.105 keep that worst case below -1 dBFS. The ride's own sounds (the train 0.32, the aircraft 0.16)
+  // and a lemon's other sounds (0.22) come on top, rarely at their peaks together.
+  // Most sounds lose their sharpest peaks to a limiter first, so that at the lower peaks they keep much of their
+  // loudness (the shot all of it); what they lose brings the impacts and the lemons down to about the gun's level,
+  // where before they drowned it. The splat and the bridge's ping, which ring on, are limited less, so that the
+  // rings of a burst's impacts add up less.
   std::vector<NamedSample> samples = {
-      {"shotpulemet", Finish(GunShot(), kRate, kPeak)},   {"train", Finish(Train(), kRate, kPeak)},
-      {"airplane", Finish(Airplane(), kRate, 0.28f)},     {"buttonmenu", Finish(MenuClick(), kRate, kPeak, 0.003f)},
-      {"pes_limon", Finish(TargetUp(), kRate, kPeak)},    {"shotlimon", Finish(Throw(), kRate, kPeak)},
-      {"dis_limon", Finish(TargetDown(), kRate, kPeak)},  {"limon", Finish(TargetHit(), kRate, kPeak)},
-      {"pingbridge", Finish(PingBridge(), kRate, kPeak)}, {"pingsands", Finish(PingSands(), kRate, kPeak)},
+      {"shotpulemet", Finish(LimitPeaks(GunShot(), kRate, 15), kRate, 0.40f)},
+      {"train", Finish(LimitPeaks(Train(), kRate, 15), kRate, 0.32f)},
+      {"airplane", Finish(LimitPeaks(Airplane(), kRate, 8), kRate, 0.16f)},
+      {"buttonmenu", Finish(MenuClick(), kRate, kPeak, 0.003f)},
+      {"pes_limon", Finish(LimitPeaks(TargetUp(), kRate, 12), kRate, 0.22f)},
+      {"shotlimon", Finish(LimitPeaks(Throw(), kRate, 12), kRate, 0.22f)},
+      {"dis_limon", Finish(LimitPeaks(TargetDown(), kRate, 12), kRate, 0.22f)},
+      {"limon", Finish(LimitPeaks(TargetHit(), kRate, 6), kRate, 0.22f)},
+      {"pingbridge", Finish(LimitPeaks(PingBridge(), kRate, 6), kRate, 0.2f)},
+      {"pingsands", Finish(LimitPeaks(PingSands(), kRate, 12), kRate, 0.2f)},
   };
   // "hdr": entry count, then a 64-byte name, one index each.
   Bytes hdr;

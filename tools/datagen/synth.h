@@ -56,6 +56,16 @@ inline float AttackDecay(float t, float attack, float tau) {
   return std::exp(-(t - attack) / tau);
 }
 
+// A look-ahead peak limiter for sounds made offline: the gain per frame that keeps level[i] * gain[i] at or below
+// threshold, taking `hold` frames to fall before a peak and recovering with the time constant releaseFrames, never
+// stepping. With circular the frames are a loop (the gain runs on across the end into the start). Levels are the
+// absolute values of a mono sound, or the larger of a frame's channels.
+std::vector<float> LimiterGain(const std::vector<float>& level, float threshold, int hold, float releaseFrames,
+                               bool circular);
+// Lowers a sound's peaks by depthDb with LimiterGain (1.5-ms fall, 10-ms recovery): what is left of the peaks can
+// then be set lower (Finish) while the sound keeps most of its loudness.
+std::vector<float> LimitPeaks(std::vector<float> s, float rate, float depthDb);
+
 // Scales to the peak, applies fades of fadeSeconds at both ends (exactly 0 at the first and last sample),
 // and converts to 16-bit.
 std::vector<int16_t> Finish(std::vector<float> s, float rate, float peak, float fadeSeconds = 0.004f);

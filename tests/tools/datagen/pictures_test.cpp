@@ -40,7 +40,9 @@ bool ReadTga(const Bytes& b, Tga& out, std::string& why) {
   return true;
 }
 
-enum class Alpha { Opaque, Cut, Translucent, Any };
+// Band: the top-scores row, nearly opaque inside a clear border so that the game's text over it reads on any
+// background.
+enum class Alpha { Opaque, Cut, Band, Any };
 
 struct Picture {
   std::string name;
@@ -70,7 +72,7 @@ std::vector<Picture> Pictures() {
       {"credits_h", 390, 440, Alpha::Cut},
       {"top_scores1", 233, 40, Alpha::Cut},
       {"top_scores_up", 1200, 64, Alpha::Cut},
-      {"top_scores_", 1200, 45, Alpha::Translucent},
+      {"top_scores_", 1200, 45, Alpha::Band},
       {"kursor", 33, 33, Alpha::Any},
       {"start game#", 477, 77, Alpha::Cut},
       {"start game", 487, 79, Alpha::Cut},
@@ -127,16 +129,14 @@ TEST(Pictures, SpritePicturesHaveTheirDrawnSizeAndAlpha) {
     if (p.alpha == Alpha::Opaque) {
       EXPECT_EQ(opaque, t.w * t.h) << "opaque picture with see-through pixels";
     }
-    if (p.alpha == Alpha::Cut || p.alpha == Alpha::Translucent) {
+    if (p.alpha == Alpha::Cut || p.alpha == Alpha::Band) {
       EXPECT_EQ(transparentBorder, border) << "picture without a clear border";
     }
     if (p.alpha == Alpha::Cut) {
       EXPECT_GT(opaque, 0) << "nothing visible";
     }
-    if (p.alpha == Alpha::Translucent) {
-      uint8_t mid = t.Alpha(t.w / 2, t.h / 2);
-      EXPECT_GE(mid, 60);
-      EXPECT_LE(mid, 140);
+    if (p.alpha == Alpha::Band) {
+      EXPECT_GE(t.Alpha(t.w / 2, t.h / 2), 230) << "a see-through band";
     }
   }
 }

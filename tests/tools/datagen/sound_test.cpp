@@ -1,4 +1,5 @@
 // The sample archive ("hdr" names, "rus" offsets and PCM) and the music's format and seamless loop.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "tests/tools/datagen/generated_data.h"
+#include "tools/datagen/synth.h"
 
 namespace datagen::test {
 namespace {
@@ -113,6 +115,30 @@ TEST(SampleArchive, LoopedSamplesLastWholeCyclesAndStaySoftWhereTheyMust) {
       EXPECT_LT(dbfs, -16);
       EXPECT_GT(dbfs, -26);
     }
+  }
+}
+
+// The limiter that makes room for the mix: whatever the sound, its level times the gain never passes the threshold,
+// the gain moves smoothly (no step a click would show), and a looped sound's gain runs on across its end.
+TEST(Limiter, HoldsItsThresholdWithASmoothGainAlsoAroundALoop) {
+  Rng rng(7);
+  std::vector<float> level(20000);
+  for (float& v : level) v = std::fabs(rng.Noise()) * (rng.Noise() > 0.95f ? 4.0f : 1.0f);
+  for (bool circular : {false, true}) {
+    SCOPED_TRACE(circular ? "a loop" : "a one-shot sound");
+    const std::vector<float> gain = LimiterGain(level, 0.5f, 33, 220, circular);
+    ASSERT_EQ(gain.size(), level.size());
+    float loudest = 0, largestStep = 0;
+    for (size_t i = 0; i < level.size(); ++i) {
+      loudest = std::max(loudest, level[i] * gain[i]);
+      if (i > 0) largestStep = std::max(largestStep, std::fabs(gain[i] - gain[i - 1]));
+      EXPECT_GT(gain[i], 0.0f);
+      EXPECT_LE(gain[i], 1.0f);
+    }
+    EXPECT_LE(loudest, 0.5f);
+    EXPECT_GT(loudest, 0.45f) << "limited far more than asked";
+    EXPECT_LT(largestStep, 0.03f);
+    if (circular) EXPECT_LT(std::fabs(gain.front() - gain.back()), 0.03f) << "a step where the loop joins";
   }
 }
 
