@@ -12,6 +12,7 @@
 #include "platform/d3d8/internal/present_rect.h"
 #include "platform/d3d8/internal/resources.h"
 #include "platform/d3d8/test_support.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/internal/window_bridge.h"
 
 namespace platform::d3d8 {
@@ -298,6 +299,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     glReadPixels(0, 0, drawableW, drawableH, GL_BGRA, GL_UNSIGNED_BYTE, presented.data());
   }
   SDL_GL_SwapWindow(sdlWindow_);
+  platform::AdvanceClockStep();
   BindTargetFramebuffer();
   if (windowW > 0 && windowH > 0) {
     double sx = static_cast<double>(windowW) / drawableW, sy = static_cast<double>(windowH) / drawableH;
