@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 korvash_install_packages
-# The tests build their own (sanitized) tree; the Release tree only makes the data.
-korvash_build_release korvash-datagen
+# The tests build their own (sanitized) tree; the Release tree makes the data and the program a whole game to
+# its end is played on.
+korvash_build_release korvash korvash-datagen
 korvash_generate_data
 korvash_build_tests
 korvash_run_fuzzers

@@ -71,9 +71,10 @@ korvash_use_huge_pages() {
   export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 }
 
+# The whole game to its end is played on the Release tree's program (korvash_build_release korvash).
 korvash_build_tests() {
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVASH_SANITIZE=ON -DKORVASH_BENCH=OFF \
-    -DKORVASH_DATA_DIR="$PWD/data" >/dev/null
+    -DKORVASH_DATA_DIR="$PWD/data" -DKORVASH_END_GAME="$PWD/build/release/game/korvash" >/dev/null
   cmake --build build/asan -j "$(korvash_jobs)"
 }
 

@@ -12,6 +12,7 @@
 #include "platform/d3d8/internal/present_rect.h"
 #include "platform/d3d8/internal/resources.h"
 #include "platform/d3d8/test_support.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/internal/window_bridge.h"
 
 namespace platform::d3d8 {
@@ -330,6 +331,7 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDAT
   }
   pacing_.WaitForFrame();
   SDL_GL_SwapWindow(sdlWindow_);
+  platform::AdvanceClockStep();
   BindTargetFramebuffer();
   if (windowW > 0 && windowH > 0) {
     double sx = static_cast<double>(windowW) / drawableW, sy = static_cast<double>(windowH) / drawableH;

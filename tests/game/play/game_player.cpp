@@ -1,0 +1,256 @@
+// The player's side of the game: the program's process, the X display, waits on the screen and real input.
+#include "tests/game/play/game_player.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/data_folder.h"
+
+extern char** environ;
+
+namespace game_play {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+long FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+GameProcess::GameProcess(const std::string& program, const std::string& folder,
+                         const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> environment = extraEnvironment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& x : extraEnvironment)
+      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    if (!replaced) environment.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  outputPath_ = folder + "/../game_output.txt";
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int fd = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, STDOUT_FILENO);
+      dup2(fd, STDERR_FILENO);
+    }
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+}
+
+GameProcess::~GameProcess() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool GameProcess::Running() {
+  if (exited_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    exited_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int GameProcess::WaitForExit() {
+  const auto deadline = Clock::now() + kPatience;
+  while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(100ms);
+  return exited_ ? exitCode_ : -1;
+}
+
+void GamePlayer::SetUp() {
+  const std::string& data = test_support::DataFolder();
+  if (data.empty() || FileSize(data + "/rus") == 0) GTEST_SKIP() << test_support::kNoDataMessage;
+  scratch_ = std::make_unique<test_support::TempFolder>("korvash_play");
+  root_ = scratch_->str();
+  folder_ = root_ + "/data";
+  ASSERT_EQ(std::system(("cp -r '" + std::string(data) + "' '" + folder_ + "'").c_str()), 0);
+  shots_ = std::string(KORVASH_SCREENSHOTS);
+  std::system(("mkdir -p '" + shots_ + "'").c_str());
+  for (int attempt = 0; attempt < 100 && display_ == nullptr; ++attempt) {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_NE(display_, nullptr) << "no X display";
+  textures_ = folder_ + "/Textures/";
+  for (int d = 0; d < 10; ++d) digits_.push_back(Load(std::to_string(d) + ".tga"));
+  startIdle_ = Load("start game#.tga");
+  startHover_ = Load("start game.tga");
+  pausePicture_ = Load("pause.tga");
+  cursor_ = Load("kursor.tga");
+}
+
+void GamePlayer::TearDown() {
+  game_.reset();
+  if (display_ != nullptr) XCloseDisplay(display_);
+  scratch_.reset();
+}
+
+void GamePlayer::Start(const std::string& program, const std::vector<std::string>& environment) {
+  // KORVASH_GAME may name another build of the program.
+  const char* chosen = std::getenv("KORVASH_GAME");
+  const std::string file = chosen != nullptr ? std::string(chosen) : program;
+  ASSERT_EQ(access(file.c_str(), X_OK), 0) << file << " is missing: build it first";
+  game_ = std::make_unique<GameProcess>(file, folder_, environment);
+  ASSERT_TRUE(game_->started());
+  const std::string id = RunCommand("timeout 300 xdotool search --sync --name '^Korvash$' | head -n 1");
+  window_ = static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10));
+  ASSERT_NE(window_, 0u) << game_->Output();
+}
+
+Picture GamePlayer::Load(const std::string& name) {
+  Picture p = LoadPicture(textures_ + name);
+  EXPECT_GT(p.width, 0) << name;
+  return p;
+}
+
+double GamePlayer::Shows(const Image& s, const Picture& p, float x, float y, float w, float h) {
+  const float k = Scale(s);
+  return Difference(s, static_cast<int>(x * k), static_cast<int>(y * k), static_cast<int>(w * k),
+                    static_cast<int>(h * k), p);
+}
+
+double GamePlayer::Brightness(const Image& s) {
+  if (s.rgb.empty()) return 0.0;
+  double total = 0.0;
+  for (uint8_t c : s.rgb) total += c;
+  return total / static_cast<double>(s.rgb.size());
+}
+
+int GamePlayer::Counter(const Image& s) {
+  const float k = Scale(s), w = 42 * k, h = 61 * k;
+  return ReadNumber(s, digits_, w, h, 56 * k - h / 2, [&](int n) { return 279 * k - n * w / 2; });
+}
+
+int GamePlayer::Score(const Image& s) {
+  const float k = Scale(s), w = 42 * k, h = 61 * k;
+  return ReadNumber(s, digits_, w, h, 56 * k - h / 2, [&](int n) { return (s.width - 298 * k) - (n - 1) * w / 2; });
+}
+
+bool GamePlayer::MenuShown(const Image& s) {
+  const float w = 1280.0f;
+  return Shows(s, startIdle_, w / 2 - 477 / 2.0f, 154, 477, 77) < 30 ||
+         Shows(s, startHover_, w / 2 - 487 / 2.0f, 154, 487, 79) < 30;
+}
+
+bool GamePlayer::PauseShown(const Image& s) {
+  // Centred on the client: (w/2 - 247s/2, h/2 - 79s/2), here in reference pixels.
+  return Shows(s, pausePicture_, 640 - 247 / 2.0f, s.height / 2.0f / Scale(s) - 79 / 2.0f, 247, 79) < 50;
+}
+
+bool GamePlayer::WaitFor(const std::function<bool(const Image&)>& check, Image* last) {
+  const auto deadline = Clock::now() + kPatience;
+  do {
+    *last = Screen();
+    if (last->width > 0 && check(*last)) return true;
+    std::this_thread::sleep_for(20ms);
+  } while (Clock::now() < deadline && game_->Running());
+  Keep(*last, "failed_" + std::to_string(++failures_));
+  return false;
+}
+
+bool GamePlayer::WaitForFrames(int frames) {
+  Image last = Screen();
+  int changes = 0;
+  Image screen;
+  const bool drawn = WaitFor(
+      [&](const Image& s) {
+        if (s.width != last.width || s.height != last.height || s.rgb != last.rgb) ++changes;
+        last = s;
+        return changes >= frames;
+      },
+      &screen);
+  return drawn;
+}
+
+void GamePlayer::Xdotool(const std::string& arguments) { RunCommand("xdotool " + arguments + " 2>/dev/null"); }
+
+void GamePlayer::MoveTo(int x, int y) {
+  Xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void GamePlayer::ClickAt(int x, int y) {
+  MoveTo(x, y);
+  // The menus draw their own cursor, 33 reference pixels square, with its tip at the mouse.
+  Image screen;
+  EXPECT_TRUE(WaitFor(
+      [&](const Image& s) {
+        const float k = Scale(s);
+        return Difference(s, x, y, static_cast<int>(33 * k), static_cast<int>(33 * k), cursor_) < 40;
+      },
+      &screen))
+      << "no cursor at " << x << ", " << y;
+  Xdotool("click 1");
+}
+
+void GamePlayer::Key(const std::string& keys) {
+  Xdotool("windowfocus --sync " + std::to_string(window_));
+  Xdotool("key --clearmodifiers " + keys);
+}
+
+bool GamePlayer::WaitForSetting(const std::string& line) {
+  const auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline) {
+    if (Settings().find(line + "\r\n") != std::string::npos) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+bool GamePlayer::FireUntilAHit(Image* scored) {
+  Xdotool("mousedown 1");
+  bool hit = false;
+  const auto deadline = Clock::now() + kPatience;
+  for (int step = 0; Clock::now() < deadline && game_->Running() && !hit; ++step) {
+    // Sweep across the train while firing: four steps one way, four back, a few frames each.
+    Xdotool(std::string("mousemove_relative --sync -- ") + ((step / 4) % 2 == 0 ? "40" : "-40") + " 0");
+    WaitForFrames(10);
+    *scored = Screen();
+    hit = Score(*scored) > 0;
+  }
+  Xdotool("mouseup 1");
+  return hit;
+}
+
+}  // namespace game_play

@@ -1,0 +1,102 @@
+// A player at the game: the program started on a copy of the data folder, its window's pixels and real X input.
+#pragma once
+
+#include <gtest/gtest.h>
+// After gtest: Xlib defines macros (None, Bool) that clash with its names.
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/game/play/screen.h"
+#include "tests/support/temp_folder.h"
+
+namespace game_play {
+
+// The safety net of every wait: what is waited for comes in seconds or less on a quiet machine; a busy one
+// with two cores and the sanitizers may take far longer.
+constexpr std::chrono::seconds kPatience{300};
+
+// The stepped clock every game is started on: each frame is 1/60 s of game time, whatever real time it takes.
+inline constexpr const char* kClockStep = "KORVASH_CLOCK_STEP=16.667";
+
+std::string ReadFile(const std::string& path);
+long FileSize(const std::string& path);
+
+// The game, started in its data folder with its output in a file.
+class GameProcess {
+ public:
+  // The given variables replace any of the same name. program: the game's program file.
+  GameProcess(const std::string& program, const std::string& folder, const std::vector<std::string>& extraEnvironment);
+  ~GameProcess();
+  bool started() const { return pid_ > 0; }
+  std::string Output() const { return ReadFile(outputPath_); }
+  bool Running();
+  // The exit code; -1 when the program has not ended within the patience.
+  int WaitForExit();
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  std::string outputPath_;
+};
+
+// A fresh copy of the data folder, the X display and what the player sees, does and finds in the files.
+class GamePlayer : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the program (KORVASH_GAME names another one) and finds its window.
+  void Start(const std::string& program, const std::vector<std::string>& environment);
+
+  Picture Load(const std::string& name);
+  Image Screen() { return Capture(display_, window_); }
+  void Keep(const Image& image, const std::string& stage) { SavePng(image, shots_ + "/" + stage + ".png"); }
+
+  // The 2-D layout is authored for 1280 pixels across.
+  static float Scale(const Image& s) { return static_cast<float>(s.width) / 1280.0f; }
+  // A picture drawn at (x, y) with the size (w, h) in reference pixels of a 1280-wide screen.
+  static double Shows(const Image& s, const Picture& p, float x, float y, float w, float h);
+  // The mean of the screen's channels, 0 to 255.
+  static double Brightness(const Image& s);
+
+  // The HUD's counter and score; -1 where they do not show.
+  int Counter(const Image& s);
+  int Score(const Image& s);
+  bool MenuShown(const Image& s);
+  bool PauseShown(const Image& s);
+
+  // Polls the screen until the check passes; the last screen is left in *last.
+  // A screen that never passes is kept as "failed_<n>.png" for a look.
+  bool WaitFor(const std::function<bool(const Image&)>& check, Image* last);
+  // Waits until the game has drawn at least `frames` new pictures: during a ride every frame differs.
+  bool WaitForFrames(int frames);
+
+  void Xdotool(const std::string& arguments);
+  void MoveTo(int x, int y);
+  // Moves onto the point, waits until the game draws its cursor there, then clicks.
+  void ClickAt(int x, int y);
+  void Key(const std::string& keys);
+  std::string Settings() { return ReadFile(folder_ + "/korvash.ini"); }
+  bool WaitForSetting(const std::string& line);
+
+  // Holds the left button and sweeps across the train until the score rises; the screen that shows it.
+  bool FireUntilAHit(Image* scored);
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  std::unique_ptr<test_support::TempFolder> scratch_;
+  std::string root_, folder_, shots_, textures_;
+  std::vector<Picture> digits_;
+  Picture startIdle_, startHover_, pausePicture_, cursor_;
+  std::unique_ptr<GameProcess> game_;
+  int failures_ = 0;
+};
+
+}  // namespace game_play

@@ -1,0 +1,87 @@
+// A whole game played to its end with real input on the game's stepped clock: the counter runs down to 0, the
+// game-over glare and the top-scores table come, a name is typed, and the scores file keeps it with the score.
+#include <gtest/gtest.h>
+
+#include "tests/game/play/game_player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace game_play {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The counter starts at 100 and falls by one per pip that reaches the gun: several minutes of game time.
+constexpr std::chrono::minutes kGameLength{40};
+
+TEST_F(GamePlayer, AWholeGameToItsEnd) {
+  // The frames come as fast as the machine draws them: the game time they show is the same.
+  Start(KORVASH_END_PROGRAM, {"ASAN_OPTIONS=detect_leaks=0", "PLATFORM_FRAME_LIMIT=off", kClockStep});
+  ASSERT_NE(window_, 0u);
+  Image screen;
+  ASSERT_TRUE(WaitFor([&](const Image& s) { return s.width == 640 && MenuShown(s); }, &screen)) << game_->Output();
+  ClickAt(320, 90);
+  ASSERT_TRUE(WaitFor([&](const Image& s) { return Counter(s) > 0 && Score(s) == 0; }, &screen)) << game_->Output();
+  Image scored;
+  ASSERT_TRUE(FireUntilAHit(&scored)) << "no target hit";
+  Keep(scored, "end_01_a_target_hit");
+
+  // The ride goes on without the player until the counter reaches 0: the HUD shows the counter falling, the
+  // glare darkens the whole screen, and the top-scores table comes with its header (1200 x 64 reference pixels
+  // scaled by width / 1280 across and height / 1024 down, centred, 144 reference rows from the top) and no HUD.
+  const Picture header = Load("top_scores_up.tga");
+  auto tableShown = [&](const Image& s) {
+    const float sx = s.width / 1280.0f, sy = s.height / 1024.0f;
+    return Counter(s) < 0 && Score(s) < 0 &&
+           Difference(s, static_cast<int>(s.width / 2 - 600 * sx), static_cast<int>(144 * sy),
+                      static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 25;
+  };
+  int lowestCounter = 100, score = -1;
+  bool glareSeen = false;
+  const auto rideStart = Clock::now();
+  const auto end = rideStart + kGameLength;
+  bool tableSeen = false;
+  while (!tableSeen && Clock::now() < end && game_->Running()) {
+    screen = Screen();
+    const int counter = Counter(screen), shown = Score(screen);
+    if (counter >= 0 && shown >= 0 && counter < lowestCounter) {
+      lowestCounter = counter;
+      if (counter % 25 == 0) Keep(screen, "end_02_counter_" + std::to_string(counter));
+    }
+    if (counter > 0 && shown >= 0) {
+      score = shown;
+    } else if (lowestCounter < 100 && Brightness(screen) < 40.0) {
+      // A ride frame is far brighter: this is the glare past its flash, or the fade after it.
+      if (!glareSeen) Keep(screen, "end_03_glare");
+      glareSeen = true;
+    }
+    tableSeen = tableShown(screen);
+  }
+  std::printf("the ride to the end took %.0f s\n", std::chrono::duration<double>(Clock::now() - rideStart).count());
+  ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << "\n"
+                         << game_->Output();
+  Keep(screen, "end_04_name_entry");
+  EXPECT_TRUE(glareSeen);
+  EXPECT_LE(lowestCounter, 10) << "the counter was not seen running down";
+  EXPECT_GT(score, 0);
+
+  // Typed as a player types, one key at a time; the name shows as it is typed.
+  for (const char* letter : {"T", "E", "S", "T", "E", "R"}) {
+    const Image before = Screen();
+    Key(letter);
+    EXPECT_TRUE(WaitFor([&](const Image& s) { return Difference(before, s) > 0.0; }, &screen)) << letter;
+  }
+  Key("Return");
+  ASSERT_TRUE(WaitFor(tableShown, &screen));
+  Keep(screen, "end_05_top_scores");
+  Key("alt+x");
+  EXPECT_EQ(game_->WaitForExit(), 0) << game_->Output();
+  const std::string scores = ReadFile(folder_ + "/score.top");
+  EXPECT_NE(scores.find(std::to_string(score) + " TESTER\r\n"), std::string::npos) << scores;
+}
+
+}  // namespace
+}  // namespace game_play
