@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace game_play {
 namespace {
@@ -59,6 +60,9 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
       glareSeen = true;
     }
     tableSeen = tableShown(screen);
+    // A look ten times a second is plenty for a ride of minutes, and leaves the machine to the game (each look
+    // copies the whole window).
+    if (!tableSeen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::printf("the ride to the end took %.0f s\n", std::chrono::duration<double>(Clock::now() - rideStart).count());
   ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << "\n"
