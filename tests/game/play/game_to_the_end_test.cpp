@@ -33,10 +33,12 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
   // The ride goes on without the player until the counter reaches 0: the HUD shows the counter falling, the
   // glare darkens the whole screen, and the top-scores table comes with its header (1200 x 64 reference pixels
   // scaled by width / 1280 across and height / 1024 down, centred, 144 reference rows from the top) and no HUD.
+  // The header is a dark plate: a frame of the glare, dark all over and with the HUD too dark to read, looks
+  // like it there, so a dark frame is never taken for the table.
   const Picture header = Load("top_scores_up.tga");
   auto tableShown = [&](const Image& s) {
     const float sx = s.width / 1280.0f, sy = s.height / 1024.0f;
-    return Counter(s) < 0 && Score(s) < 0 &&
+    return Brightness(s) >= 40.0 && Counter(s) < 0 && Score(s) < 0 &&
            Difference(s, static_cast<int>(s.width / 2 - 600 * sx), static_cast<int>(144 * sy),
                       static_cast<int>(1200 * sx), static_cast<int>(64 * sy), header) < 25;
   };
