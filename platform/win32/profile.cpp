@@ -220,6 +220,20 @@ DWORD CopyList(const std::vector<std::string>& names, char* result, DWORD result
   return static_cast<DWORD>(at);
 }
 
+// The number text starts with: an optional sign, then digits up to the first
+// non-digit; 0 when it starts with none.
+UINT LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  UINT number = 0;  // unsigned, so overlong numbers wrap instead of overflowing
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) number = number * 10u + (text[i] - '0');
+  return negative ? 0u - number : number;
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR result, DWORD resultSize,
@@ -239,19 +253,17 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
-  // Without a section and key there is no value to read, and no default either.
-  if (!section || !key) return 0;
+  if (!section || !key) {
+    // The list GetPrivateProfileStringA gives for a null section or key: an
+    // empty one means the default, any other the number its first name
+    // starts with. Without a file name there is nothing to list.
+    if (!fileName) return 0;
+    const std::vector<std::string> names = ListNames(section, fileName);
+    return names.empty() ? static_cast<UINT>(defaultValue) : LeadingNumber(names.front());
+  }
   std::string value;
   if (!LookUp(section, key, fileName, value) || value.empty()) return static_cast<UINT>(defaultValue);
-  size_t i = 0;
-  bool negative = false;
-  if (value[0] == '-' || value[0] == '+') {
-    negative = value[0] == '-';
-    i = 1;
-  }
-  UINT number = 0;  // unsigned, so overlong numbers wrap instead of overflowing
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) number = number * 10u + (value[i] - '0');
-  return negative ? 0u - number : number;
+  return LeadingNumber(value);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
@@ -287,6 +299,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return platform::SaveFileAtomically(target, text, &mode) ? TRUE : FALSE;
   }
   const std::string entry = std::string(key) + "=" + value;
+  // Lines the file has no line end for take CR LF, or a CR alone where
+  // every line of the file ends so.
+  const char* const newLineEnd =
+      text.find('\r') != std::string::npos && text.find('\n') == std::string::npos ? "\r" : "\r\n";
   if (where.key >= 0) {
     const Line& line = lines[static_cast<size_t>(where.key)];
     text.replace(line.begin, line.textEnd - line.begin, entry);
@@ -295,13 +311,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::string ending = text.substr(after.textEnd, after.end - after.textEnd);
     if (ending.empty()) {
       // The section's last line ends the file without a line end.
-      text.insert(after.end, "\r\n" + entry + "\r\n");
+      text.insert(after.end, newLineEnd + entry + newLineEnd);
     } else {
       text.insert(after.end, entry + ending);
     }
   } else {
-    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && text != "\xEF\xBB\xBF") text += "\r\n";
-    text.append("[").append(section).append("]\r\n").append(entry).append("\r\n");
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r' && text != "\xEF\xBB\xBF") text += newLineEnd;
+    text.append("[").append(section).append("]").append(newLineEnd).append(entry).append(newLineEnd);
   }
   return platform::SaveFileAtomically(target, text, read == ReadResult::Ok ? &mode : nullptr) ? TRUE : FALSE;
 }

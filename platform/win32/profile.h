@@ -19,13 +19,18 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 
 // The value of key read as an optionally signed decimal number up to the
 // first non-digit ("102abc" is 102, "abc" is 0, "-1" is 0xFFFFFFFF); a
-// missing key or an empty value gives defaultValue.
+// missing key or an empty value gives defaultValue. A null section or key
+// reads the list GetPrivateProfileStringA gives for it the same way: an
+// empty list gives defaultValue, any other the number its first name starts
+// with; without a file name (null) the result is 0.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 
 // Sets key=value in section. An existing key's line is replaced in place;
 // a new key goes after the last non-blank line of its section; a new
-// section is appended with its key. A null value deletes the key's line, a
-// null key the whole section (its header and every line up to the next
+// section is appended with its key. A new key's line ends as the line
+// before it; where that line has no line end, and for a new section, lines
+// end in CR LF, or in a CR alone in a file whose lines all end so. A null
+// value deletes the key's line, a null key the whole section (its header and every line up to the next
 // section); deleting what is not there succeeds and writes nothing. Every
 // other byte of the file is kept. The file is saved with
 // platform::SaveFileAtomically: through a symbolic link, by way of a

@@ -60,8 +60,8 @@ std::vector<std::string> IndexNames(const Bytes& hdr) {
   return names;
 }
 
-// Device frames (44 100 Hz) the archive's sample of that key lasts, found with the game's own archive reader.
-// The keys of the ten voices the game plays one sample on: the name, its copy "_d1", then "_d" with 1 to 8.
+// The keys of the ten voices the game plays one sample on: the name, its copy "_d1", then "_d" followed by the
+// characters 1 to 8 (the bytes 0x01 to 0x08, not the digits).
 std::vector<std::string> TenVoices(const std::string& name) {
   std::vector<std::string> keys = {name, name + "_d1"};
   for (char copy = 1; copy <= 8; ++copy) keys.push_back(name + "_d" + copy);
@@ -84,6 +84,8 @@ double MusicPeak(const std::string& path) {
   return peak / 32768.0;
 }
 
+// Device frames (44 100 Hz) the archive's sample of that key lasts, found with the game's own archive reader; -1
+// when the key is not in the archive or its sample cannot be read.
 long ExpectedDeviceFrames(const Bytes& hdr, const Bytes& rus, const std::string& name) {
   ArchiveEntry entry;
   if (FindArchiveEntry(hdr.data(), hdr.size(), ArchiveKeyOf(name), &entry) != IndexLookup::kFound) return -1;

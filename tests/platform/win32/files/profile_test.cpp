@@ -199,7 +199,7 @@ TEST_F(ProfileTest, ACarriageReturnAloneEndsALineForReadsAndWrites) {
   ExpectWrites(before, {
                            {"section2", "name9", "y", "[section1]\rname1=val1\r[section2]\rname9=y\r"},
                            {"section1", "name2", "v2", "[section1]\rname1=val1\rname2=v2\r[section2]\rname9=x\r"},
-                           {"section3", "k", "v", before + "[section3]\r\nk=v\r\n"},
+                           {"section3", "k", "v", before + "[section3]\rk=v\r"},
                        });
   // Mixed line ends: each of CR LF, LF and CR ends one line.
   Write("korvash.ini", "[a]\r\none=1\ntwo=2\rthree=3\r\r\nfour=4");
@@ -209,12 +209,65 @@ TEST_F(ProfileTest, ACarriageReturnAloneEndsALineForReadsAndWrites) {
   EXPECT_EQ(Get("a", "four"), "4");
 }
 
-TEST_F(ProfileTest, IntegersWithoutASectionOrKeyAreZero) {
+TEST_F(ProfileTest, NewLinesTakeTheFilesOwnLineEnd) {
+  // Lines that have no line end to copy end in CR LF, or in a CR alone where
+  // every line of the file ends so.
+  ExpectWrites("[a]\rk=1", {
+                               {"b", "j", "2", "[a]\rk=1\r[b]\rj=2\r"},
+                               {"a", "j", "2", "[a]\rk=1\rj=2\r"},
+                           });
+  ExpectWrites("; only a comment\r", {{"b", "j", "2", "; only a comment\r[b]\rj=2\r"}});
+  ExpectWrites("[a]\nk=1\n", {{"b", "j", "2", "[a]\nk=1\n[b]\r\nj=2\r\n"}});
+  ExpectWrites("[a]\nk=1", {
+                               {"b", "j", "2", "[a]\nk=1\r\n[b]\r\nj=2\r\n"},
+                               {"a", "j", "2", "[a]\nk=1\r\nj=2\r\n"},
+                           });
+  // A file with both kinds keeps CR LF for its new lines.
+  ExpectWrites("[a]\rk=1\n", {{"b", "j", "2", "[a]\rk=1\n[b]\r\nj=2\r\n"}});
+}
+
+// A null section or key reads the list of names GetPrivateProfileStringA
+// gives for it: an empty list gives the default, any other the number its
+// first name starts with.
+TEST_F(ProfileTest, IntegersWithoutASectionOrKeyReadTheListOfNames) {
   Write("korvash.ini", kSettings);
-  EXPECT_EQ(GetPrivateProfileIntA(nullptr, nullptr, 70, nullptr), 0u);
-  EXPECT_EQ(GetPrivateProfileIntA(nullptr, "fullscreen", 70, "korvash.ini"), 0u);
-  EXPECT_EQ(GetPrivateProfileIntA("Game", nullptr, 70, "korvash.ini"), 0u);
-  EXPECT_EQ(GetPrivateProfileIntA("Game", "fullscreen", 70, "korvash.ini"), 1u);
+  Write("nosections.ini", "key=1\r\nother=2\r\n");
+  Write("empty.ini", "");
+  Write("digits.ini", "[12abc]\r\n7up=1\r\nword=2\r\n[Game]\r\nx=1\r\n[-3]\r\n; 9=1\r\n[+]\r\n5=five\r\n");
+  Write("signed.ini", "[-42]\r\n+5x=1\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    INT def;
+    const char* file;
+    UINT expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, -1, "nosections.ini", 0xFFFFFFFFu},  // no section: the default
+      {"section", nullptr, 1, "nosections.ini", 1u},
+      {nullptr, "key", 5, "nosections.ini", 5u},
+      {nullptr, nullptr, 70, "empty.ini", 70u},
+      {nullptr, nullptr, 70, "absent.ini", 70u},
+      {nullptr, nullptr, 70, "", 70u},
+      {nullptr, nullptr, 70, nullptr, 0u},  // no file named: nothing to read, not even the default
+      {"Game", nullptr, 70, nullptr, 0u},
+      {nullptr, nullptr, 70, "digits.ini", 12u},  // the first section's name
+      {nullptr, "x", 70, "digits.ini", 12u},
+      {"12ABC", nullptr, 70, "digits.ini", 7u},  // the section's first key name
+      {"game", nullptr, 70, "digits.ini", 0u},   // names that start with no digit
+      {"-3", nullptr, 70, "digits.ini", 70u},    // a section without keys
+      {"+", nullptr, 70, "digits.ini", 5u},
+      {"missing", nullptr, 70, "digits.ini", 70u},
+      {nullptr, nullptr, 70, "signed.ini", 0xFFFFFFD6u},  // -42
+      {"-42", nullptr, 70, "signed.ini", 5u},
+      {nullptr, "fullscreen", 70, "korvash.ini", 0u},  // "Game"
+      {"Game", nullptr, 70, "korvash.ini", 0u},        // "Resolution"
+      {"Game", "fullscreen", 70, "korvash.ini", 1u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, c.def, c.file), c.expected)
+        << (c.section ? c.section : "(null)") << "/" << (c.key ? c.key : "(null)") << " in "
+        << (c.file ? c.file : "(null)");
 }
 
 TEST_F(ProfileTest, WritesCreateMissingFilesAndReuseDifferentlyCasedOnes) {
