@@ -84,8 +84,8 @@ LineKind ReadRecord(std::string_view line, int32_t& score, std::string& name) {
   p = SkipBlanks(line, p + digits);
   const size_t start = p;
   while (p < line.size() && !IsBlank(line[p])) ++p;
-  if (p == start) return LineKind::Damaged;  // no name
-  if (SkipBlanks(line, p) != line.size()) return LineKind::Damaged;  // a name with spaces
+  // No name, or a name with spaces.
+  if (p == start || SkipBlanks(line, p) != line.size()) return LineKind::Damaged;
   name.assign(line.substr(start, p - start));
   return LineKind::Record;
 }
