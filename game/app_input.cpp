@@ -71,7 +71,9 @@ LRESULT GameApp::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         menu.topScores->HandleKey(static_cast<int>(wParam));
       }
       if (wParam == VK_F5) {
-        SwitchFullscreen();
+        // The options page follows the switch, as if its fullscreen row had
+        // been clicked; a switch that failed changes neither.
+        if (SUCCEEDED(SwitchFullscreen()) && menu.options != nullptr) menu.options->FullscreenSwitched(!isWindowed);
         RecenterCursor();
         yaw = 0.0f;
         pitch = 0.0f;

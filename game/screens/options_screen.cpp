@@ -35,6 +35,7 @@ const OptionRow kRows[] = {
      "crosshair_on.tga", 316, 326, 298, 308},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+constexpr size_t kFullscreenRow = 2;
 
 ScreenSprite* MakeSprite(const char* picture, int width, float height, IDirect3DDevice8* device) {
   ScreenSprite* sprite = new ScreenSprite(picture, static_cast<float>(width), height, 0.0f, 0.0f);
@@ -123,9 +124,7 @@ void OptionsScreen::UpdateAndRender(BYTE clicked, float w, float h, float cursor
                          cursorY < y + 32.0f * s;
 
     if (hovered && clicked == 1) {
-      item.state = 1 - item.state;
-      IniWriteString("Game", row.key, item.state == 1 ? "1" : "0");
-      this->*row.option = static_cast<BYTE>(item.state);
+      Toggle(i);
       if (row.request) this->*row.request = 1;
       clicked = 0;  // one click toggles at most one row
     }
@@ -147,4 +146,16 @@ void OptionsScreen::UpdateAndRender(BYTE clicked, float w, float h, float cursor
     sprite->SetPosition(w / 2.0f - drawnWidth / 2.0f, y);
     sprite->Render();
   }
+}
+
+void OptionsScreen::Toggle(size_t row) {
+  OptionItem& item = items[row];
+  item.state = 1 - item.state;
+  IniWriteString("Game", kRows[row].key, item.state == 1 ? "1" : "0");
+  this->*kRows[row].option = static_cast<BYTE>(item.state);
+}
+
+void OptionsScreen::FullscreenSwitched(bool fullscreenNow) {
+  if (items.size() <= kFullscreenRow) return;  // not loaded yet: the stored mode is applied after the slides
+  if ((items[kFullscreenRow].state == 1) != fullscreenNow) Toggle(kFullscreenRow);
 }

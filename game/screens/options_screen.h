@@ -36,6 +36,10 @@ class OptionsScreen {
   // Draws the page and toggles the row under the cursor on a click; width
   // and height are the client size, the cursor in client pixels.
   void UpdateAndRender(BYTE clicked, float width, float height, float cursorX, float cursorY);
+  // The display was switched without the page (F5): the fullscreen row takes
+  // the mode the game is now in as a click would (shown and saved), raising
+  // no request. Nothing before the options are loaded.
+  void FullscreenSwitched(bool fullscreenNow);
 
   BYTE fullscreen = 0;
   BYTE lowResolution = 0;       // 1: the first 800 x 600 mode; 0: the last listed mode
@@ -49,4 +53,8 @@ class OptionsScreen {
   BYTE crosshair = 0;
   std::vector<OptionItem> items;  // the seven rows
   ScreenSprite* title = nullptr;  // "options1.tga"
+
+ private:
+  // Flips a loaded row: its state, its option byte and its settings value.
+  void Toggle(size_t row);
 };

@@ -19,73 +19,76 @@ namespace {
 
 constexpr int kSavedEntries = 15;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// White space inside a line; CR and LF end the line.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-// Reads "score.top" records from text: a decimal number (optionally signed,
-// within 32 bits), white space (line ends too), then a name running to the
-// next white space, and nothing else before the line ends. A record that
-// does not read so is damaged: the reader skips the rest of the line it
-// stands on and goes on at the next one.
-class PairReader {
+// Splits text into lines at CR, LF or CR LF, counting them from 1.
+class LineReader {
  public:
-  enum class Result { Pair, Damaged, End };
+  explicit LineReader(std::string_view text) : text_(text) {}
 
-  explicit PairReader(std::string_view text) : text_(text) {}
-
-  Result Next(int32_t& score, std::string& name) {
-    SkipSpace();
-    if (pos_ == text_.size()) return Result::End;
-    recordLine_ = line_;
-    if (!ReadScore(score)) return SkipDamagedLine();
-    SkipSpace();
+  bool Next(std::string_view& line) {
+    if (pos_ == text_.size()) return false;
     const size_t start = pos_;
-    while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-    if (pos_ == start) return Result::Damaged;  // a score at the end of the file
-    name.assign(text_.substr(start, pos_ - start));
-    while (pos_ < text_.size() && IsSpace(text_[pos_]) && !IsLineEnd(text_[pos_])) ++pos_;
-    // More on the name's line (a name with spaces): the whole record is damaged.
-    if (pos_ < text_.size() && !IsLineEnd(text_[pos_])) return SkipDamagedLine();
-    return Result::Pair;
-  }
-
-  // The line (from 1) on which the record last read begins.
-  int RecordLine() const { return recordLine_; }
-
- private:
-  bool ReadScore(int32_t& score) {
-    size_t p = pos_;
-    bool negative = false;
-    if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-    const size_t digits = p;
-    int64_t value = 0;
-    for (; p < text_.size() && text_[p] >= '0' && text_[p] <= '9'; ++p) {
-      value = value * 10 + (text_[p] - '0');
-      if (value > int64_t{INT32_MAX} + 1) return false;  // out of range
-    }
-    if (p == digits) return false;
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return false;
-    pos_ = p;
-    score = static_cast<int32_t>(value);
+    while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+    line = text_.substr(start, pos_ - start);
+    if (pos_ < text_.size() && text_[pos_++] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    ++number_;
     return true;
   }
 
-  Result SkipDamagedLine() {
-    while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-    return Result::Damaged;
-  }
+  // The number of the line last read.
+  int Number() const { return number_; }
 
-  void SkipSpace() {
-    for (; pos_ < text_.size() && IsSpace(text_[pos_]); ++pos_)
-      if (text_[pos_] == '\n') ++line_;
-  }
-
+ private:
   std::string_view text_;
   size_t pos_ = 0;
-  int line_ = 1;
-  int recordLine_ = 1;
+  int number_ = 0;
 };
+
+// A decimal number (optionally signed, within 32 bits) at the start of text;
+// its length, or 0 when there is none.
+size_t ReadScore(std::string_view text, int32_t& score) {
+  size_t p = 0;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  const size_t digits = p;
+  int64_t value = 0;
+  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
+    value = value * 10 + (text[p] - '0');
+    if (value > int64_t{INT32_MAX} + 1) return 0;  // out of range
+  }
+  if (p == digits) return 0;
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return 0;
+  score = static_cast<int32_t>(value);
+  return p;
+}
+
+size_t SkipBlanks(std::string_view text, size_t p) {
+  while (p < text.size() && IsBlank(text[p])) ++p;
+  return p;
+}
+
+enum class LineKind { Blank, Record, Damaged };
+
+// One line of "score.top" as Save writes it: a score, white space, a name
+// (any run of characters up to white space), nothing else but white space.
+// A line with a score alone, a name alone or more words is damaged.
+LineKind ReadRecord(std::string_view line, int32_t& score, std::string& name) {
+  size_t p = SkipBlanks(line, 0);
+  if (p == line.size()) return LineKind::Blank;
+  const size_t digits = ReadScore(line.substr(p), score);
+  if (digits == 0) return LineKind::Damaged;
+  p = SkipBlanks(line, p + digits);
+  const size_t start = p;
+  while (p < line.size() && !IsBlank(line[p])) ++p;
+  // No name, or a name with spaces.
+  if (p == start || SkipBlanks(line, p) != line.size()) return LineKind::Damaged;
+  name.assign(line.substr(start, p - start));
+  return LineKind::Record;
+}
 
 // The whole file; false when it is there but cannot be read (missing is
 // true with `missing` set).
@@ -123,15 +126,19 @@ void TopScores::Load() {
     fileUnreadable = true;
     return;
   }
-  PairReader reader(text);
+  // Each line stands alone: a damaged one costs that line only (the next
+  // Save leaves it out) and never takes a word from another.
+  LineReader lines(text);
+  std::string_view line;
   int32_t score = 0;
   std::string name;
-  for (PairReader::Result read; (read = reader.Next(score, name)) != PairReader::Result::End;) {
-    if (read == PairReader::Result::Pair) {
-      entries.insert({score, name});
-    } else {
-      // One bad line costs that line only; the next Save leaves it out.
-      platform::DiagWarning("game", "score.top: line %d is not a \"score name\" line; skipped", reader.RecordLine());
+  while (lines.Next(line)) {
+    switch (ReadRecord(line, score, name)) {
+      case LineKind::Record: entries.insert({score, name}); break;
+      case LineKind::Damaged:
+        platform::DiagWarning("game", "score.top: line %d is not a \"score name\" line; skipped", lines.Number());
+        break;
+      case LineKind::Blank: break;
     }
   }
 }

@@ -23,6 +23,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
+#include "services/ini_settings.h"
 #include "services/ywindow.h"
 #include "tests/support/fake_direct3d.h"
 #include "tests/support/base_device.h"
@@ -730,6 +731,38 @@ class GameAppSwitchTest : public GameAppTest {
     app->frameDelta = 0.02f;
   }
 
+  void TearDown() override {
+    options.reset();  // the page's pictures go before the device
+    GameAppTest::TearDown();
+  }
+
+  // The options page loaded from these settings on the created device, its start-up requests served.
+  void LoadOptions(const std::string& settings) {
+    std::ofstream(folder_ + "/korvash.ini", std::ios::binary) << settings;
+    ASSERT_TRUE(IniSetFile((folder_ + "/korvash.ini").c_str()));
+    ASSERT_EQ(options->CreateDeviceResources(app->device), 0);
+    options->musicChanged = 0;
+  }
+  // Draws the options page with the cursor away from it: 1 when the fullscreen row shows "on", 0 for "off".
+  int ShownFullscreen() {
+    OptionItem& row = options->items[2];
+    for (ScreenSprite* sprite : {row.offSprite, row.offHighlightedSprite, row.onSprite, row.onHighlightedSprite})
+      sprite->x = kNotDrawn;
+    options->UpdateAndRender(0, 640.0f, 499.0f, 5.0f, 5.0f);
+    if (row.onSprite->x != kNotDrawn) return 1;
+    if (row.offSprite->x != kNotDrawn) return 0;
+    return -1;
+  }
+  // The fullscreen value in the settings file.
+  std::string StoredFullscreen() {
+    const std::string text = ReadFile(folder_ + "/korvash.ini");
+    const size_t at = text.find("Fullscreen=");
+    if (at == std::string::npos) return "(none)";
+    return text.substr(at + 11, text.find_first_of("\r\n", at) - at - 11);
+  }
+  void PressF5() { Send(WM_KEYUP, VK_F5, static_cast<LPARAM>(0xC0000001u)); }
+
+  static constexpr float kNotDrawn = -10000.0f;
   std::vector<std::string> log;
   FakeDirect3D d3d{&log};
 };
@@ -815,6 +848,76 @@ TEST_F(GameAppSwitchTest, AFallBackToAWindowedDeviceAfterTheStartKeepsTheGameRun
   EXPECT_NE(ReadFile("score.top").find("33 someone\r\n"), std::string::npos);
   EXPECT_EQ(app->UpdateFrame(), S_OK);
   EXPECT_EQ(app->DrawFrame(), S_OK);
+}
+
+// ---- F5 and the options page ----
+
+TEST_F(GameAppSwitchTest, F5ChangesTheFullscreenOptionAsAClickOnItDoes) {
+  CreateDevice(0);
+  LoadOptions("[Game]\r\nsound=1\r\n");
+  options->displayModeChanged = 0;
+  ASSERT_TRUE(app->isWindowed);
+  ASSERT_EQ(ShownFullscreen(), 0);
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press);
+    const int fullscreen = press == 1 ? 1 : 0;  // F5 twice: back to the window
+    PressF5();
+    EXPECT_EQ(app->isWindowed, !fullscreen);
+    EXPECT_EQ(d3d.lastDevice->resets, press);  // one switch per F5
+    EXPECT_EQ(options->fullscreen, fullscreen);
+    EXPECT_EQ(options->items[2].state, fullscreen);
+    EXPECT_EQ(ShownFullscreen(), fullscreen);
+    EXPECT_EQ(StoredFullscreen(), fullscreen ? "1" : "0");
+    // Nothing is left for the next frame to switch.
+    EXPECT_EQ(options->fullscreenChanged, 0);
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+    EXPECT_EQ(app->isWindowed, !fullscreen);
+    EXPECT_EQ(d3d.lastDevice->resets, press);
+  }
+  EXPECT_EQ(ReadFile(folder_ + "/korvash.ini"), "[Game]\r\nsound=1\r\nFullscreen=0\r\n");
+
+  // After F5 a click on the row switches display and option together, the same way round.
+  PressF5();
+  ASSERT_FALSE(app->isWindowed);
+  options->UpdateAndRender(1, 640.0f, 499.0f, 320.0f, (200.0f + 80.0f * 2 + 16.0f) * 0.5f);
+  EXPECT_EQ(options->fullscreen, 0);
+  ASSERT_EQ(app->UpdateFrame(), S_OK);
+  EXPECT_TRUE(app->isWindowed);
+  EXPECT_EQ(d3d.lastDevice->resets, 4);
+  EXPECT_EQ(ShownFullscreen(), 0);
+  EXPECT_EQ(StoredFullscreen(), "0");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameAppSwitchTest, F5KeepsTheOptionAtTheModeTheGameIsInWhenASwitchFails) {
+  CreateDevice(0);
+  LoadOptions("[Game]\r\nFullscreen=1\r\n");
+  // The stored mode after the slides: fullscreen cannot be entered and the game stands still.
+  d3d.lastDevice->resetResult = E_FAIL;
+  ASSERT_EQ(app->UpdateFrame(), S_OK);
+  ASSERT_FALSE(app->isWindowed);
+  ASSERT_FALSE(app->isReady);
+  // F5 brings the window back, and the option with it.
+  d3d.lastDevice->resetResult = S_OK;
+  PressF5();
+  EXPECT_TRUE(app->isWindowed);
+  EXPECT_TRUE(app->isReady);
+  EXPECT_EQ(options->fullscreen, 0);
+  EXPECT_EQ(ShownFullscreen(), 0);
+  EXPECT_EQ(StoredFullscreen(), "0");
+  // An F5 whose switch fails keeps the option and the file at the mode that works.
+  d3d.lastDevice->resetResult = E_FAIL;
+  PressF5();
+  EXPECT_FALSE(app->isReady);
+  EXPECT_EQ(options->fullscreen, 0);
+  EXPECT_EQ(StoredFullscreen(), "0");
+  d3d.lastDevice->resetResult = S_OK;
+  PressF5();
+  EXPECT_TRUE(app->isWindowed);
+  EXPECT_EQ(options->fullscreen, 0);
+  EXPECT_EQ(ShownFullscreen(), 0);
+  EXPECT_EQ(StoredFullscreen(), "0");
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -151,10 +151,14 @@ TEST_F(TopScoresTest, ReadsEveryWellFormedLineAndSkipsEachDamagedOne) {
        {3}},
       {"a score without a name at the end", "40 A\r\n30", {{40, "A"}}, {2}},
       {"negative scores and signs", "5 P\r\n-5 N\r\n+3 Q\r\n", {{5, "P"}, {3, "Q"}, {-5, "N"}}, {}},
-      {"tabs, extra spaces and bare line ends",
+      {"tabs, extra spaces, bare line ends, then a score and its name on two lines",
        "  40\tTAB  \n\t\t35    SPACE\r\n\r\n\r\n25\r\nNEXT",
-       {{40, "TAB"}, {35, "SPACE"}, {25, "NEXT"}},
-       {}},
+       {{40, "TAB"}, {35, "SPACE"}},
+       {5, 6}},
+      {"blank and white-space lines are passed over silently but counted",
+       "\r\n \t \r\n7 A\r\n\r\n8\r\n",
+       {{7, "A"}},
+       {5}},
       {"a name glued to its number", "12ABC\r\n5 X\r\n", {{12, "ABC"}, {5, "X"}}, {}},
       {"more after a glued name", "12ABC 5 X\r\n4 Y\r\n", {{4, "Y"}}, {1}},
       {"out of range", "7 A\r\n99999999999 X\r\n3 B\r\n", {{7, "A"}, {3, "B"}}, {2}},
@@ -163,10 +167,15 @@ TEST_F(TopScoresTest, ReadsEveryWellFormedLineAndSkipsEachDamagedOne) {
        {{2147483647, "MAX"}, {1, "ONE"}, {-2147483648, "MIN"}},
        {3, 4}},
       {"a sign alone", "9 A\r\n- 8 B\r\n7 C", {{9, "A"}, {7, "C"}}, {2}},
-      {"a damaged line right after a score whose name is on the next line",
-       "6 A\r\n5\r\nB C\r\n4 D\r\n",
-       {{6, "A"}, {4, "D"}},
+      {"a score alone, then a line of two words", "6 A\r\n5\r\nB C\r\n4 D\r\n", {{6, "A"}, {4, "D"}}, {2, 3}},
+      {"a score alone takes nothing from the next line",
+       "100 ALICE\r\n200\r\n300 BOB\r\n400 CAROL\r\n",
+       {{400, "CAROL"}, {300, "BOB"}, {100, "ALICE"}},
        {2}},
+      {"two scores alone on two lines", "500 A\r\n200\r\n300\r\n100 B\r\n", {{500, "A"}, {100, "B"}}, {2, 3}},
+      {"a name alone", "9 A\r\nBOB\r\n8 B", {{9, "A"}, {8, "B"}}, {2}},
+      {"damaged lines with CR ends", "3 A\r2\r1 C\rX\r0 D", {{3, "A"}, {1, "C"}, {0, "D"}}, {2, 4}},
+      {"LF, CR LF, CR and LF CR ends mixed", "1 A\n2\r\n3 B\r4\n\r5 C\n6", {{5, "C"}, {3, "B"}, {1, "A"}}, {2, 4, 7}},
       {"damaged lines only", "###\r\nx y z\r\n", {}, {1, 2}},
       {"only CR line ends", "3 A\r2 B\r1 C", {{3, "A"}, {2, "B"}, {1, "C"}}, {}},
       {"any word is a name", "9 lower-case.and?\r\n", {{9, "lower-case.and?"}}, {}},
@@ -227,6 +236,15 @@ TEST_F(TopScoresTest, ADamagedLineIsAllTheNextSaveLeavesOut) {
   }
   EXPECT_EQ(LinesOf(testing::internal::GetCapturedStderr()), (std::vector<std::string>{Skipped(3), Skipped(4)}));
   EXPECT_EQ(Read("score.top"), "50 A\r\n40 B\r\n30 E\r\n20 C\r\n10 D\r\n");
+}
+
+TEST_F(TopScoresTest, AScoreWithoutItsNameCostsOnlyItsOwnLineAtTheNextSave) {
+  Write("score.top", "100 ALICE\r\n200\r\n300 BOB\r\n400 CAROL\r\n");
+  testing::internal::CaptureStderr();
+  TopScores table;
+  table.Save();
+  EXPECT_EQ(LinesOf(testing::internal::GetCapturedStderr()), std::vector<std::string>{Skipped(2)});
+  EXPECT_EQ(Read("score.top"), "400 CAROL\r\n300 BOB\r\n100 ALICE\r\n");
 }
 
 TEST_F(TopScoresTest, ASaveThatFailsPartWayKeepsTheOldFile) {
