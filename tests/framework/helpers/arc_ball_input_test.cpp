@@ -12,6 +12,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
+#include "tests/support/window_system_wait.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ constexpr int kHeight = 180;
 ArcBall* ball = nullptr;
 int leftUps = 0;
 int rightUps = 0;
+LPARAM lastMove = -1;
 
 LRESULT FeedArcBall(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) lastMove = lParam;
   if (message == WM_LBUTTONUP) ++leftUps;
   if (message == WM_RBUTTONUP) ++rightUps;
   if (ball != nullptr && ball->HandleMouseMessage(hwnd, message, wParam, lParam)) return 0;
@@ -39,10 +42,7 @@ void Xdotool(HWND hwnd, const std::string& arguments) {
 
 template <typename Done>
 void PumpUntil(HWND hwnd, Done done) {
-  for (int i = 0; i < 1000 && !done(); ++i) {
-    platform::test::DispatchWaitingMessages(hwnd);
-    SDL_Delay(5);
-  }
+  test_support::PumpUntil([hwnd] { platform::test::DispatchWaitingMessages(hwnd); }, done);
 }
 
 std::string At(const RECT& window, int x, int y) {
@@ -64,11 +64,17 @@ TEST(ArcBallInput, ALeftDragAcrossTheCentreTurnsAndARightDragMoves) {
   RECT window{};
   ASSERT_TRUE(GetWindowRect(hwnd, &window));
 
+  // The pointer first, until the window hears of it: a press made before
+  // the X server shows the window would land on the screen behind it.
+  Xdotool(hwnd, "mousemove --sync " + At(window, 60, 90));
+  PumpUntil(hwnd, [] { return lastMove == MAKELPARAM(60, 90); });
+  ASSERT_EQ(lastMove, MAKELPARAM(60, 90));
+
   // Press half way between the left edge and the centre, release as far
   // right of the centre: the sphere points (0.5, 0, 0.866) and (-0.5, 0,
   // 0.866), a turn of 60 degrees about -y.
-  Xdotool(hwnd, "mousemove --sync " + At(window, 60, 90) + " mousedown 1 mousemove --sync " + At(window, 120, 90) +
-                    " mousemove --sync " + At(window, 180, 90) + " mouseup 1");
+  Xdotool(hwnd, "mousedown 1 mousemove --sync " + At(window, 120, 90) + " mousemove --sync " + At(window, 180, 90) +
+                    " mouseup 1");
   PumpUntil(hwnd, [] { return leftUps > 0; });
   ASSERT_EQ(leftUps, 1);
   EXPECT_FALSE(arcBall.dragging);

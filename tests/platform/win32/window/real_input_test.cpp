@@ -10,6 +10,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
+#include "tests/support/window_system_wait.h"
 
 namespace {
 
@@ -31,14 +32,11 @@ void Xdotool(HWND hwnd, const std::string& arguments) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// Dispatches messages until done() holds or a bounded number of rounds has
-// passed (the X server delivers asynchronously); translates Alt+X for hwnd.
+// Dispatches messages until done() holds (the X server delivers
+// asynchronously); translates Alt+X for hwnd.
 template <typename Done>
 void PumpUntil(HWND hwnd, Done done) {
-  for (int i = 0; i < 1000 && !done(); ++i) {
-    platform::test::DispatchWaitingMessages(hwnd);
-    SDL_Delay(5);
-  }
+  test_support::PumpUntil([hwnd] { platform::test::DispatchWaitingMessages(hwnd); }, done);
 }
 
 std::vector<RecordedMessage> Only(UINT kind) {

@@ -15,6 +15,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/win32/winmain.h"
+#include "tests/support/window_system_wait.h"
 
 namespace {
 
@@ -523,10 +524,7 @@ TEST_F(WindowTest, WarpingTheCursorArrivesAsAMouseMove) {
   ASSERT_TRUE(GetCursorPos(&cursor));
   EXPECT_EQ(cursor.x, target.x);
   EXPECT_EQ(cursor.y, target.y);
-  for (int i = 0; i < 400 && Only({WM_MOUSEMOVE}).empty(); ++i) {
-    DispatchWaitingMessages();
-    SDL_Delay(5);
-  }
+  test_support::PumpUntil([] { DispatchWaitingMessages(); }, [] { return !Only({WM_MOUSEMOVE}).empty(); });
   const auto moves = Only({WM_MOUSEMOVE});
   ASSERT_FALSE(moves.empty());
   EXPECT_EQ(moves.back().lParam, MAKELPARAM(200, 150));
@@ -575,12 +573,10 @@ TEST_F(WindowTest, FullscreenWarpsComeBackAsTheSameClientPoint) {
     RecordedMessages().clear();
     ASSERT_TRUE(SetCursorPos(p.x, p.y));
     const LPARAM expected = MAKELPARAM(p.x, p.y);
-    for (int i = 0; i < 400; ++i) {
+    test_support::PumpUntil([] { DispatchWaitingMessages(); }, [expected] {
       const auto moves = Only({WM_MOUSEMOVE});
-      if (!moves.empty() && moves.back().lParam == expected) break;
-      DispatchWaitingMessages();
-      SDL_Delay(5);
-    }
+      return !moves.empty() && moves.back().lParam == expected;
+    });
     const auto moves = Only({WM_MOUSEMOVE});
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.back().lParam, expected);
