@@ -409,9 +409,10 @@ HRESULT Device::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurfa
 }
 
 BOOL Device::ShowCursor(BOOL show) {
-  BOOL previous = cursorShown_ ? TRUE : FALSE;
-  // Without a cursor picture there is nothing to show.
-  cursorShown_ = show != FALSE && cursor_ != nullptr;
+  // The answer is whether the cursor was visible, which needs a picture; the
+  // request is kept either way, so a picture set later shows at once.
+  const BOOL previous = cursorShown_ && cursor_ ? TRUE : FALSE;
+  cursorShown_ = show != FALSE;
   platform::SetDeviceCursor(cursor_, cursorShown_);
   return previous;
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/d3d8/internal/present_rect.h"
@@ -206,20 +207,53 @@ TEST_F(Presenting, FrontBufferCopiesThePicture) {
   EXPECT_EQ(small->Release(), 0u);
 }
 
-TEST_F(Presenting, ShowCursorAnswersWhetherThePictureWasShowing) {
+// ShowCursor answers whether the cursor was visible, which takes a picture;
+// what it asks for is kept, whichever comes first.
+TEST_F(Presenting, ShowCursorIsKeptUntilAPictureIsSet) {
   ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
-  // Nothing shows before a cursor picture is set, however often it is asked.
-  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   IDirect3DSurface8* picture = nullptr;
   ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
   ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
-  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), TRUE);
   EXPECT_EQ(device_->ShowCursor(FALSE), TRUE);
   EXPECT_EQ(device_->ShowCursor(FALSE), FALSE);
+  // Hidden stays hidden when the picture changes.
+  ASSERT_EQ(device_->SetCursorProperties(1, 1, picture), D3D_OK);
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
+  EXPECT_EQ(device_->ShowCursor(TRUE), TRUE);
   EXPECT_EQ(picture->Release(), 0u);
+}
+
+// In fullscreen the device's cursor is what shows, as soon as it has both
+// its picture and its ShowCursor(TRUE), in either order.
+TEST_F(Presenting, FullscreenShowsTheDeviceCursorWhicheverCallCameFirst) {
+  const HCURSOR shape = SetCursor(nullptr);  // no window cursor to fall back on
+  for (const bool showFirst : {true, false}) {
+    SCOPED_TRACE(showFirst ? "ShowCursor first" : "picture first");
+    ASSERT_EQ(CreateDevice(800, 600, false), D3D_OK);
+    IDirect3DSurface8* picture = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
+    if (showFirst) {
+      device_->ShowCursor(TRUE);
+      EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+      ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+    } else {
+      ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+      EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+      device_->ShowCursor(TRUE);
+    }
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    device_->ShowCursor(FALSE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(picture->Release(), 0u);
+    D3DPRESENT_PARAMETERS p = Params(64, 64);
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    EXPECT_EQ(device_->Release(), 0u);
+    device_ = nullptr;
+  }
+  SetCursor(shape);
 }
 
 TEST_F(Presenting, CursorNeedsAPowerOfTwoArgbSurface) {
