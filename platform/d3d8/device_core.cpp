@@ -65,6 +65,12 @@ HRESULT Device::CheckPresentParameters(const D3DPRESENT_PARAMETERS& p) {
   }
   if (!p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) return D3DERR_INVALIDCALL;
   if (p.BackBufferWidth > 8192 || p.BackBufferHeight > 8192) return D3DERR_INVALIDCALL;
+  // A window presents at the default interval; fullscreen at the default or
+  // at exactly one of the intervals the caps list.
+  const DWORD interval = p.FullScreen_PresentationInterval;
+  if (interval != D3DPRESENT_INTERVAL_DEFAULT &&
+      (p.Windowed || (interval & (interval - 1)) != 0 || (interval & kPresentationIntervals) == 0))
+    return D3DERR_INVALIDCALL;
   if (p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_D16 && p.AutoDepthStencilFormat != D3DFMT_D24X8 &&
       p.AutoDepthStencilFormat != D3DFMT_D24S8)
     return D3DERR_INVALIDCALL;
@@ -128,7 +134,7 @@ HRESULT Device::CreateBackBuffer(D3DPRESENT_PARAMETERS* params) {
     DestroyBackBuffer();
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  pacing_.Configure(sdlWindow_);
+  pacing_.Configure(sdlWindow_, params->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE);
   ResetState();
   ready_ = true;
   return D3D_OK;
