@@ -65,6 +65,12 @@ HRESULT Device::CheckPresentParameters(const D3DPRESENT_PARAMETERS& p) {
   }
   if (!p.Windowed && (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)) return D3DERR_INVALIDCALL;
   if (p.BackBufferWidth > 8192 || p.BackBufferHeight > 8192) return D3DERR_INVALIDCALL;
+  // A window presents at the default interval; fullscreen at the default or
+  // at exactly one of the intervals the caps list.
+  const DWORD interval = p.FullScreen_PresentationInterval;
+  if (interval != D3DPRESENT_INTERVAL_DEFAULT &&
+      (p.Windowed || (interval & (interval - 1)) != 0 || (interval & kPresentationIntervals) == 0))
+    return D3DERR_INVALIDCALL;
   if (p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_D16 && p.AutoDepthStencilFormat != D3DFMT_D24X8 &&
       p.AutoDepthStencilFormat != D3DFMT_D24S8)
     return D3DERR_INVALIDCALL;
@@ -128,7 +134,7 @@ HRESULT Device::CreateBackBuffer(D3DPRESENT_PARAMETERS* params) {
     DestroyBackBuffer();
     return D3DERR_OUTOFVIDEOMEMORY;
   }
-  pacing_.Configure(sdlWindow_);
+  pacing_.Configure(sdlWindow_, params->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE);
   ResetState();
   ready_ = true;
   return D3D_OK;
@@ -253,7 +259,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
-HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDATA*) {
+HRESULT Device::Present(const RECT* src, const RECT* dest, HWND, const RGNDATA*) {
   FlushDraws();
   if (!ready_) return D3DERR_INVALIDCALL;
   if (DrawSettingLog* log = KeptDrawSettings()) log->SaveIfChanged();
@@ -261,7 +267,9 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDAT
   SDL_GL_GetDrawableSize(sdlWindow_, &drawableW, &drawableH);
   SDL_GetWindowSize(sdlWindow_, &windowW, &windowH);
   if (drawableW <= 0 || drawableH <= 0) return D3D_OK;
-  PresentRect r = ComputePresentRect(!params_.Windowed, width_, height_, drawableW, drawableH);
+  // Where the source goes: the destination asked for, else the whole
+  // drawable (letterboxed in fullscreen).
+  PresentRect placed = ComputePresentRect(!params_.Windowed, width_, height_, drawableW, drawableH);
   if (dest) {
     // Client coordinates count window points; the drawable may have more pixels.
     RECT scaled = *dest;
@@ -270,10 +278,14 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDAT
       scaled = {scale(dest->left, drawableW, windowW), scale(dest->top, drawableH, windowH),
                 scale(dest->right, drawableW, windowW), scale(dest->bottom, drawableH, windowH)};
     }
-    r = ClipToArea(&scaled, drawableW, drawableH);
+    placed = FromRect(scaled);
   }
-  const PresentRect from = ClipToArea(source, width_, height_);
-  const int x = r.x, y = r.y, w = r.width, h = r.height;
+  const PresentRect source = src ? FromRect(*src) : PresentRect{0, 0, width_, height_};
+  // A rectangle reaching outside is cut, not squeezed: the source to the
+  // back buffer here, the destination to the drawable by the copy itself.
+  const PresentCopy copy = CropToBackBuffer(source, placed, width_, height_);
+  const PresentRect& from = copy.from;
+  const int x = copy.to.x, y = copy.to.y, w = copy.to.width, h = copy.to.height;
   GlState& gl = ContextState();
   gl.BindDrawFramebuffer(0);
   // Setting the viewport makes some drivers pick up a resized window now
@@ -283,8 +295,9 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDAT
   gl.BindReadFramebuffer(framebuffer_);
   gl.ScissorTest(false);
   gl.ColorMask(true, true, true, true);
-  // Black bars where the picture does not cover the window.
-  if (x != 0 || y != 0 || w != drawableW || h != drawableH) {
+  // Black where the picture does not cover the window.
+  if (w <= 0 || h <= 0 || x > 0 || y > 0 || static_cast<long long>(x) + w < drawableW ||
+      static_cast<long long>(y) + h < drawableH) {
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
@@ -333,10 +346,14 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND, const RGNDAT
   SDL_GL_SwapWindow(sdlWindow_);
   platform::AdvanceClockStep();
   BindTargetFramebuffer();
-  if (windowW > 0 && windowH > 0) {
-    double sx = static_cast<double>(windowW) / drawableW, sy = static_cast<double>(windowH) / drawableH;
-    platform::SetPresentRect(window_, static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx),
-                             static_cast<int>(h * sy));
+  if (windowW > 0 && windowH > 0 && source.width > 0 && source.height > 0) {
+    // Where the whole back buffer lands, in window points.
+    const double px = static_cast<double>(placed.width) / source.width;
+    const double py = static_cast<double>(placed.height) / source.height;
+    const double sx = static_cast<double>(windowW) / drawableW, sy = static_cast<double>(windowH) / drawableH;
+    platform::SetPresentRect(window_, static_cast<int>((placed.x - source.x * px) * sx),
+                             static_cast<int>((placed.y - source.y * py) * sy), static_cast<int>(width_ * px * sx),
+                             static_cast<int>(height_ * py * sy));
   }
   return D3D_OK;
 }
@@ -398,9 +415,10 @@ HRESULT Device::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurfa
 }
 
 BOOL Device::ShowCursor(BOOL show) {
-  BOOL previous = cursorShown_ ? TRUE : FALSE;
-  // Without a cursor picture there is nothing to show.
-  cursorShown_ = show != FALSE && cursor_ != nullptr;
+  // The answer is whether the cursor was visible, which needs a picture; the
+  // request is kept either way, so a picture set later shows at once.
+  const BOOL previous = cursorShown_ && cursor_ ? TRUE : FALSE;
+  cursorShown_ = show != FALSE;
   platform::SetDeviceCursor(cursor_, cursorShown_);
   return previous;
 }

@@ -127,7 +127,7 @@ class Direct3D final : public IDirect3D8 {
     std::memset(caps, 0, sizeof *caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->Caps2 = D3DCAPS2_CANRENDERWINDOWED;
-    caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps->PresentationIntervals = kPresentationIntervals;
     caps->CursorCaps = D3DCURSORCAPS_COLOR;
     caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TEXTUREVIDEOMEMORY |
                     D3DDEVCAPS_DRAWPRIMTLVERTEX | D3DDEVCAPS_CANRENDERAFTERFLIP | D3DDEVCAPS_HWRASTERIZATION |

@@ -44,22 +44,16 @@ FrameLimiter::Clock::duration FrameLimiter::WaitBefore(Clock::time_point now) {
   return wait;
 }
 
-void FramePacing::Configure(SDL_Window* window) {
+void FramePacing::Configure(SDL_Window* window, bool immediate) {
   const bool off = FrameLimitOff();
-  int interval = 0;
-  bool displayWaits = false;
-  if (off) {
-    SDL_GL_SetSwapInterval(0);
-  } else if (SDL_GL_SetSwapInterval(-1) == 0) {
-    interval = -1;
-    displayWaits = true;
-  } else {
-    interval = 1;
-    displayWaits = SDL_GL_SetSwapInterval(1) == 0;
-  }
-  const bool byClock = !off && (!displayWaits || SoftwareRenderer());
+  const SwapChoice choice = ChooseSwapInterval(
+      !off && !immediate, [](int interval) { return SDL_GL_SetSwapInterval(interval) == 0; },
+      [] { return SDL_GL_GetSwapInterval(); });
+  swapInterval_ = choice.interval;
+  const bool byClock = !off && !immediate && (!choice.displayWaits || SoftwareRenderer());
   limiter_.SetPeriod(byClock ? DisplayPeriod(window) : std::chrono::nanoseconds{0});
-  platform::DiagInfo("d3d8", "frames: swap interval %d%s", interval,
+  platform::DiagInfo("d3d8", "frames: %s, swap interval %d%s",
+                     immediate ? "presentation interval immediate" : "default presentation interval", choice.interval,
                      byClock ? ", at most the display's refresh rate by the clock" : "");
 }
 

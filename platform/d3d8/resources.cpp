@@ -14,6 +14,7 @@ namespace platform::d3d8 {
 namespace {
 
 UINT pitchPadding = 0;
+size_t liveResources = 0;
 
 }  // namespace
 
@@ -21,7 +22,12 @@ UINT LockPitchPadding() { return pitchPadding; }
 
 // ResourceLife ---------------------------------------------------------------
 
-ResourceLife::ResourceLife(Device* device) : device_(device) { device_->AddRef(); }
+ResourceLife::ResourceLife(Device* device) : device_(device) {
+  device_->AddRef();
+  ++liveResources;
+}
+
+ResourceLife::~ResourceLife() { --liveResources; }
 
 ULONG ResourceLife::AddPublic() { return ++references_; }
 
@@ -367,3 +373,5 @@ HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 }  // namespace platform::d3d8
 
 void platform::test::SetLockPitchPadding(UINT bytes) { platform::d3d8::pitchPadding = bytes; }
+
+size_t platform::test::LiveResourceCount() { return platform::d3d8::liveResources; }

@@ -1,6 +1,7 @@
-// Test hooks of the Direct3D layer: back-buffer pixel read-back, a padded lock pitch, a GL call counter, state caching.
+// Test hooks of the Direct3D layer: pixel read-back, padded lock pitch, live resources, GL call counts, state caching.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win32/win_types.h"
@@ -15,6 +16,11 @@ DWORD ReadBackBuffer(int x, int y);
 // from now on (0 restores the natural pitch), so tests can check that
 // callers honour the pitch.
 void SetLockPitchPadding(UINT bytes);
+
+// Textures, surfaces and vertex and index buffers alive now, whether callers'
+// references or the device's bindings (stages, stream, indices, state
+// blocks) keep them; callers take differences.
+size_t LiveResourceCount();
 
 // While on, every Present keeps a copy of what it put into the window, so
 // ReadPresentedPixel can answer; off by default (it costs a full read-back).

@@ -70,6 +70,10 @@ struct StateBlock {
   void Release();
 };
 
+// The presentation intervals a fullscreen device takes besides the default
+// (a window takes only the default).
+constexpr DWORD kPresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+
 class Device final : public IDirect3DDevice8 {
  public:
   Device(IDirect3D8* d3d, HWND window, SDL_Window* sdlWindow);
@@ -148,6 +152,8 @@ class Device final : public IDirect3DDevice8 {
   DWORD ReadPixel(int x, int y);
   // The device the test read-back addresses: the one created last and alive.
   static Device* Live();
+  // How its presented frames are paced.
+  const FramePacing& pacing() const { return pacing_; }
   // Forgets this device as the last one that drew (it is going away).
   void ForgetDrawer();
   // Sends the indexed draws still waiting to be joined; every GL call
@@ -245,7 +251,7 @@ class Device final : public IDirect3DDevice8 {
 
   // Cursor.
   SDL_Cursor* cursor_ = nullptr;
-  bool cursorShown_ = false;  // shown by ShowCursor, with a picture set
+  bool cursorShown_ = false;  // asked for by ShowCursor; it shows once a picture is set too
 
   // The settings changed since this device last drew (what GL holds is the
   // context's state mirror's business).

@@ -21,7 +21,7 @@ class Device;
 class ResourceLife {
  public:
   explicit ResourceLife(Device* device);
-  virtual ~ResourceLife() = default;
+  virtual ~ResourceLife();
   ULONG AddPublic();
   ULONG ReleasePublic();
   void Bind() { ++bindings_; }

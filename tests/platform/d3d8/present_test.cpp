@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 #include "platform/win32/internal/window_bridge.h"
 #include "platform/d3d8/internal/present_rect.h"
@@ -47,7 +48,10 @@ TEST_F(Presenting, SourceAndDestinationRectanglesPickAndPlaceThePicture) {
   ASSERT_EQ(CreateDevice(32, 16), D3D_OK);
   const DWORD red = 0xffff0000, blue = 0xff0000ff, black = 0xff000000;
   const RECT leftHalf = {0, 0, 16, 16}, rightHalf = {16, 0, 32, 16}, topLeftQuarter = {0, 0, 320, 240};
-  const RECT beyond = {-10, -10, 16, 100};  // clipped to the back buffer's left half
+  // Rectangles reaching outside: the part inside shows what it would show
+  // of the whole, nothing is squeezed into it.
+  const RECT pastRight = {16, 0, 48, 16}, aroundLeftHalf = {-10, -10, 16, 100};
+  const RECT offLeft = {-320, 0, 320, 480}, pastBottomRight = {320, 240, 960, 720};
   struct Probe {
     int x, y;
     DWORD expected;
@@ -62,7 +66,24 @@ TEST_F(Presenting, SourceAndDestinationRectanglesPickAndPlaceThePicture) {
       {"whole", nullptr, nullptr, {{10, 10, red}, {630, 470, blue}}},
       {"left half stretched", &leftHalf, nullptr, {{10, 10, red}, {330, 240, red}, {630, 470, red}}},
       {"right half stretched", &rightHalf, nullptr, {{10, 10, blue}, {630, 470, blue}}},
-      {"a source beyond the back buffer", &beyond, nullptr, {{10, 10, red}, {630, 470, red}}},
+      {"a source reaching past the back buffer's right",
+       &pastRight,
+       nullptr,
+       {{10, 240, blue}, {310, 240, blue}, {330, 240, black}, {630, 470, black}}},
+      // 26 x 110 source pixels over 640 x 480: the back buffer's left half
+      // lands at (246, 44) to (640, 113).
+      {"a source reaching out on every side",
+       &aroundLeftHalf,
+       nullptr,
+       {{400, 80, red}, {630, 100, red}, {10, 10, black}, {200, 80, black}, {400, 20, black}, {400, 200, black}}},
+      {"a destination reaching left of the window",
+       nullptr,
+       &offLeft,
+       {{10, 240, blue}, {310, 10, blue}, {330, 240, black}, {630, 470, black}}},
+      {"a destination reaching past the bottom right",
+       nullptr,
+       &pastBottomRight,
+       {{330, 250, red}, {600, 470, red}, {310, 470, black}, {630, 230, black}}},
       {"top-left quarter",
        nullptr,
        &topLeftQuarter,
@@ -111,6 +132,43 @@ TEST(PresentRect, StretchesWindowedAndLetterboxesFullscreen) {
   }
 }
 
+TEST(PresentRect, ACopyReachingOutsideTheBackBufferIsCutInProportion) {
+  using platform::d3d8::PresentRect;
+  struct Case {
+    const char* name;
+    PresentRect source, dest;
+    PresentRect from, to;  // an empty copy has width 0
+  };
+  const Case cases[] = {
+      {"whole", {0, 0, 32, 16}, {0, 0, 640, 480}, {0, 0, 32, 16}, {0, 0, 640, 480}},
+      {"inside", {8, 4, 8, 8}, {10, 20, 80, 80}, {8, 4, 8, 8}, {10, 20, 80, 80}},
+      {"past the right", {16, 0, 32, 16}, {0, 0, 640, 480}, {16, 0, 16, 16}, {0, 0, 320, 480}},
+      {"left of and above", {-16, -8, 32, 16}, {0, 0, 640, 480}, {0, 0, 16, 8}, {320, 240, 320, 240}},
+      {"every side, rounded", {-10, -10, 26, 110}, {0, 0, 640, 480}, {0, 0, 16, 16}, {246, 44, 394, 69}},
+      {"a destination outside is left as it is",
+       {0, 0, 32, 16},
+       {-320, 0, 640, 480},
+       {0, 0, 32, 16},
+       {-320, 0, 640, 480}},
+      {"all outside", {40, 0, 8, 16}, {0, 0, 640, 480}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"an empty source", {4, 0, 0, 16}, {0, 0, 640, 480}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"an empty destination", {0, 0, 32, 16}, {10, 10, -5, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::d3d8::PresentCopy copy = platform::d3d8::CropToBackBuffer(c.source, c.dest, 32, 16);
+    EXPECT_EQ(copy.from.width, c.from.width);
+    EXPECT_EQ(copy.to.width, c.to.width);
+    if (c.from.width == 0) continue;
+    EXPECT_EQ(copy.from.x, c.from.x);
+    EXPECT_EQ(copy.from.y, c.from.y);
+    EXPECT_EQ(copy.from.height, c.from.height);
+    EXPECT_EQ(copy.to.x, c.to.x);
+    EXPECT_EQ(copy.to.y, c.to.y);
+    EXPECT_EQ(copy.to.height, c.to.height);
+  }
+}
+
 TEST_F(Presenting, FullscreenUsesTheModeSizedBackBufferAndResetLeavesIt) {
   ASSERT_EQ(CreateDevice(800, 600, false), D3D_OK);
   EXPECT_TRUE(platform::IsWindowFullscreen(TestWindow()));
@@ -149,20 +207,53 @@ TEST_F(Presenting, FrontBufferCopiesThePicture) {
   EXPECT_EQ(small->Release(), 0u);
 }
 
-TEST_F(Presenting, ShowCursorAnswersWhetherThePictureWasShowing) {
+// ShowCursor answers whether the cursor was visible, which takes a picture;
+// what it asks for is kept, whichever comes first.
+TEST_F(Presenting, ShowCursorIsKeptUntilAPictureIsSet) {
   ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
-  // Nothing shows before a cursor picture is set, however often it is asked.
-  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   IDirect3DSurface8* picture = nullptr;
   ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
   ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
-  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), TRUE);
   EXPECT_EQ(device_->ShowCursor(FALSE), TRUE);
   EXPECT_EQ(device_->ShowCursor(FALSE), FALSE);
+  // Hidden stays hidden when the picture changes.
+  ASSERT_EQ(device_->SetCursorProperties(1, 1, picture), D3D_OK);
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
+  EXPECT_EQ(device_->ShowCursor(TRUE), TRUE);
   EXPECT_EQ(picture->Release(), 0u);
+}
+
+// In fullscreen the device's cursor is what shows, as soon as it has both
+// its picture and its ShowCursor(TRUE), in either order.
+TEST_F(Presenting, FullscreenShowsTheDeviceCursorWhicheverCallCameFirst) {
+  const HCURSOR shape = SetCursor(nullptr);  // no window cursor to fall back on
+  for (const bool showFirst : {true, false}) {
+    SCOPED_TRACE(showFirst ? "ShowCursor first" : "picture first");
+    ASSERT_EQ(CreateDevice(800, 600, false), D3D_OK);
+    IDirect3DSurface8* picture = nullptr;
+    ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
+    if (showFirst) {
+      device_->ShowCursor(TRUE);
+      EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+      ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+    } else {
+      ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+      EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+      device_->ShowCursor(TRUE);
+    }
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    device_->ShowCursor(FALSE);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(picture->Release(), 0u);
+    D3DPRESENT_PARAMETERS p = Params(64, 64);
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    EXPECT_EQ(device_->Release(), 0u);
+    device_ = nullptr;
+  }
+  SetCursor(shape);
 }
 
 TEST_F(Presenting, CursorNeedsAPowerOfTwoArgbSurface) {

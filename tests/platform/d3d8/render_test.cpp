@@ -70,11 +70,13 @@ TEST_F(Render, AlphaTestCountsIn255ths) {
   EXPECT_TRUE(ColorNear(Pixel(12, 4), 0x08ff0000));
 }
 
-TEST_F(Render, NullTextureReadsAsWhite) {
+// Without a texture a modulating stage draws the vertex colour, and a vertex
+// without a colour draws opaque white.
+TEST_F(Render, WithoutATextureTheVertexColourIsDrawnAndWithoutAVertexColourWhite) {
   device_->SetRenderState(D3DRS_LIGHTING, FALSE);
   device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
   device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  DrawRect(0, 0, 8, 8, 0xff3366cc);  // modulated with white: the vertex colour
+  DrawRect(0, 0, 8, 8, 0xff3366cc);  // no texture: the vertex colour
   struct Plain {
     float x, y, z, rhw;
   };

@@ -1,5 +1,7 @@
 // What the device says of its texture stages: ValidateDevice, the caps' stage operations and the warning for a
 // setting it does not draw.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,8 +92,35 @@ TEST_F(Stages, ValidateDeviceNamesTheFirstSettingThatIsNotDrawn) {
   EXPECT_EQ(device_->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
 }
 
-// The caps list every stage operation the device draws and no other, each
-// drawn by the API's formula, on one stage; screen vertices are not clipped.
+// The colour the API's formula gives for one stage operation with the
+// texture as its first argument and the diffuse colour as its second, one
+// channel in 0..255; -1 for an operation this table does not know.
+int Formula(DWORD op, int texture, int diffuse, int textureAlpha, int diffuseAlpha) {
+  const double t = texture / 255.0, d = diffuse / 255.0, ta = textureAlpha / 255.0, da = diffuseAlpha / 255.0;
+  double v;
+  switch (op) {
+    case D3DTOP_DISABLE: v = d; break;  // the stage passes the diffuse colour on
+    case D3DTOP_SELECTARG1: v = t; break;
+    case D3DTOP_SELECTARG2: v = d; break;
+    case D3DTOP_MODULATE: v = t * d; break;
+    case D3DTOP_MODULATE2X: v = 2 * t * d; break;
+    case D3DTOP_MODULATE4X: v = 4 * t * d; break;
+    case D3DTOP_ADD: v = t + d; break;
+    case D3DTOP_ADDSIGNED: v = t + d - 0.5; break;
+    case D3DTOP_ADDSIGNED2X: v = 2 * (t + d - 0.5); break;
+    case D3DTOP_SUBTRACT: v = t - d; break;
+    case D3DTOP_ADDSMOOTH: v = t + d - t * d; break;
+    case D3DTOP_BLENDDIFFUSEALPHA: v = t * da + d * (1 - da); break;
+    case D3DTOP_BLENDTEXTUREALPHA: v = t * ta + d * (1 - ta); break;
+    case D3DTOP_BLENDCURRENTALPHA: v = t * da + d * (1 - da); break;  // stage 0's current is the diffuse
+    default: return -1;
+  }
+  return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+// The caps list every stage operation the device draws and no other, on one
+// stage; screen vertices are not clipped. Each operation they claim draws by
+// the API's formula, each they do not is refused by ValidateDevice.
 TEST_F(Stages, CapsListExactlyTheOperationsDrawn) {
   D3DCAPS8 caps{};
   ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
@@ -102,20 +131,43 @@ TEST_F(Stages, CapsListExactlyTheOperationsDrawn) {
   EXPECT_EQ(caps.MaxTextureBlendStages, 1u);
   EXPECT_EQ(caps.MaxSimultaneousTextures, 1u);
   EXPECT_FALSE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_CLIPTLVERTS);
-  for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op) {
-    SCOPED_TRACE(op);
-    With({{0, D3DTSS_COLOROP, op}, {0, D3DTSS_ALPHAOP, op}}, [&] {
-      DWORD passes = 0;
-      EXPECT_EQ(device_->ValidateDevice(&passes) == D3D_OK, (caps.TextureOpCaps & (1u << (op - 1))) != 0);
-    });
-  }
 
   // Texture 0x40806010 with diffuse 0x80402080.
-  IDirect3DTexture8* texture = MakeTexture(1, 1, {0x40806010});
+  const DWORD texel = 0x40806010, diffuse = 0x80402080;
+  IDirect3DTexture8* texture = MakeTexture(1, 1, {texel});
   device_->SetTexture(0, texture);
   device_->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  const auto channel = [](DWORD color, int shift) { return static_cast<int>((color >> shift) & 0xff); };
+  int drawn = 0;
+  for (DWORD op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op) {
+    SCOPED_TRACE(testing::Message() << "operation " << op);
+    With({{0, D3DTSS_COLOROP, op}, {0, D3DTSS_ALPHAOP, op}}, [&] {
+      DWORD passes = 0;
+      if (!(caps.TextureOpCaps & (1u << (op - 1)))) {
+        EXPECT_EQ(device_->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION) << "not claimed, yet taken";
+        return;
+      }
+      EXPECT_EQ(device_->ValidateDevice(&passes), D3D_OK);
+      DWORD expected = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int value =
+            Formula(op, channel(texel, shift), channel(diffuse, shift), channel(texel, 24), channel(diffuse, 24));
+        ASSERT_GE(value, 0) << "claimed, and this test knows no formula to check its pixels against";
+        expected |= static_cast<DWORD>(value) << shift;
+      }
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+      DrawRect(0, 0, 16, 16, diffuse);
+      EXPECT_TRUE(ColorNear(Pixel(8, 8), expected));
+      ++drawn;
+    });
+  }
+  EXPECT_EQ(drawn, 7);
+
+  // The pixels of the six that read the texture, worked out by hand.
   struct Case {
     D3DTEXTUREOP op;
     DWORD expected;
@@ -126,7 +178,7 @@ TEST_F(Stages, CapsListExactlyTheOperationsDrawn) {
     SCOPED_TRACE(c.op);
     device_->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
     device_->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op);
-    DrawRect(0, 0, 16, 16, 0x80402080);
+    DrawRect(0, 0, 16, 16, diffuse);
     EXPECT_TRUE(ColorNear(Pixel(8, 8), c.expected));
   }
   device_->SetTexture(0, nullptr);

@@ -116,6 +116,7 @@ std::vector<uint8_t> BytesOf(const T& value) {
 }
 
 TEST_F(StateBlocks, EveryRecordableCallIsRecordedCapturedAndApplied) {
+  const size_t alive = platform::test::LiveResourceCount();
   IDirect3DTexture8* textures[2] = {MakeTexture(1, 1, {0xffffffff}), MakeTexture(1, 1, {0xff000000})};
   IDirect3DVertexBuffer8* streams[2] = {};
   IDirect3DIndexBuffer8* indices[2] = {};
@@ -256,6 +257,58 @@ TEST_F(StateBlocks, EveryRecordableCallIsRecordedCapturedAndApplied) {
     EXPECT_EQ(textures[i]->Release(), 0u);
     EXPECT_EQ(streams[i]->Release(), 0u);
     EXPECT_EQ(indices[i]->Release(), 0u);
+  }
+  EXPECT_EQ(platform::test::LiveResourceCount(), alive) << "a deleted block kept a texture or buffer";
+}
+
+// A block keeps what it names alive after the caller and the device let go,
+// and lets it go when it is deleted.
+TEST_F(StateBlocks, ADeletedBlockLetsItsTexturesAndBuffersGo) {
+  const size_t alive = platform::test::LiveResourceCount();
+  IDirect3DTexture8* texture = MakeTexture(1, 1, {0xffffffff});
+  IDirect3DVertexBuffer8* stream = nullptr;
+  IDirect3DIndexBuffer8* indices = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(96, 0, 0, D3DPOOL_MANAGED, &stream), D3D_OK);
+  ASSERT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+  ASSERT_EQ(platform::test::LiveResourceCount(), alive + 3);
+  struct Case {
+    const char* name;
+    bool recorded;  // else the block records nothing and captures them
+  };
+  // Captured first: the caller's references go in the recorded case.
+  for (const Case c : {Case{"captured", false}, Case{"recorded", true}}) {
+    SCOPED_TRACE(c.name);
+    // One block holds the three, each a second time through a second block.
+    DWORD blocks[2] = {};
+    for (DWORD& block : blocks) {
+      ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+      device_->SetTexture(0, c.recorded ? texture : nullptr);
+      device_->SetStreamSource(0, c.recorded ? stream : nullptr, 32);
+      device_->SetIndices(c.recorded ? indices : nullptr, 0);
+      ASSERT_EQ(device_->EndStateBlock(&block), D3D_OK);
+    }
+    if (!c.recorded) {
+      device_->SetTexture(0, texture);
+      device_->SetStreamSource(0, stream, 32);
+      device_->SetIndices(indices, 0);
+      for (DWORD block : blocks) ASSERT_EQ(device_->CaptureStateBlock(block), D3D_OK);
+      device_->SetTexture(0, nullptr);
+      device_->SetStreamSource(0, nullptr, 0);
+      device_->SetIndices(nullptr, 0);
+    }
+    EXPECT_EQ(platform::test::LiveResourceCount(), alive + 3);
+    EXPECT_EQ(device_->DeleteStateBlock(blocks[0]), D3D_OK);
+    EXPECT_EQ(platform::test::LiveResourceCount(), alive + 3) << "the other block still holds them";
+    if (c.recorded) {
+      // The caller's own references go: only the block keeps them now.
+      EXPECT_EQ(texture->Release(), 0u);
+      EXPECT_EQ(stream->Release(), 0u);
+      EXPECT_EQ(indices->Release(), 0u);
+      EXPECT_EQ(platform::test::LiveResourceCount(), alive + 3);
+    }
+    EXPECT_EQ(device_->DeleteStateBlock(blocks[1]), D3D_OK);
+    EXPECT_EQ(platform::test::LiveResourceCount(), c.recorded ? alive : alive + 3)
+        << "the deleted block kept a texture or buffer";
   }
 }
 
