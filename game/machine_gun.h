@@ -19,6 +19,12 @@ struct ShotRecord {
   D3DXMATRIX flight{};  // translation by the distance flown; its translation row is (0, 0, distance)
   int side = 0;         // 1: first shot of a burst (left bullet), 2: second shot (right bullet)
   int hit = 0;          // set once the bullet has hit something
+  // Where the previous hit test found the bullet, so that the next one covers
+  // the path flown in between: the start of its ray against targets and the
+  // train, and its point on the path from the muzzle. Unset before its first test.
+  bool tested = false;
+  D3DXVECTOR3 testedOrigin = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  D3DXVECTOR3 testedPoint = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 };
 
 class MachineGun {

@@ -10,6 +10,18 @@ constexpr float kLifetime = 3.0f;     // seconds
 const D3DXVECTOR3 kThrowPoints[2] = {D3DXVECTOR3(-0.29f, 0.35f, 1.205f), D3DXVECTOR3(0.29f, 0.35f, 1.205f)};
 const D3DXVECTOR3 kGunPoint(0.0f, 0.0f, -1.619f);
 
+// The distance of `point` from the nearest point of the segment from `from` to `to`.
+float DistanceFromPath(const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D3DXVECTOR3& point) {
+  const D3DXVECTOR3 path = to - from;
+  const D3DXVECTOR3 toPoint = point - from;
+  const float length2 = D3DXVec3Dot(&path, &path);
+  float along = length2 > 0.0f ? D3DXVec3Dot(&toPoint, &path) / length2 : 0.0f;
+  along = along < 0.0f ? 0.0f : along > 1.0f ? 1.0f : along;
+  const D3DXVECTOR3 nearest = from + path * along;
+  const D3DXVECTOR3 between = point - nearest;
+  return D3DXVec3Length(&between);
+}
+
 }  // namespace
 
 void Scene::SpawnProjectile(int32_t type, float time, D3DXMATRIX thrower, D3DXVECTOR3) {
@@ -35,8 +47,11 @@ HRESULT Scene::UpdateProjectile(IDirect3DDevice8*, int32_t index, float time, ID
   D3DXVec3Normalize(&direction, &direction);
   const float flown = time - p.spawnTime;
   const D3DXVECTOR3 position = start + direction * (kSpeed * flown);
-  const D3DXVECTOR3 fromGun = position - p.target;
-  const float distance = D3DXVec3Length(&fromGun);
+  // The hit test covers the whole path flown since the previous update (or the
+  // throw), so a long frame cannot carry the projectile past the gun point.
+  const D3DXVECTOR3 before = start + direction * (kSpeed * p.flownBefore);
+  p.flownBefore = flown;
+  const float distance = DistanceFromPath(before, position, p.target);
   if (projectileBillboard.anim) projectileBillboard.anim->Render(drawDevice, 0, position, eye, up);
   if (distance < kHitDistance && p.armed && counter != 0) {
     hitFlashes.push_back(0.0f);

@@ -69,6 +69,46 @@ class BulletHits : public LoadedSceneWithSound {
     scene->TestBulletHits(device, eye, up, sound, paused);
   }
   const ShotRecord& Last() { return MachineGun::Instance()->shots.back(); }
+  // A bullet fired at time 10 straight at the point from `distance` units away towards `from`: the gun's placement
+  // looks along its -z axis at the point, and the bullet's hit sphere lies on that axis.
+  static ShotRecord FiredAt(const D3DXVECTOR3& point, float distance, const D3DXVECTOR3& from) {
+    D3DXVECTOR3 back = from - point, side, above;
+    D3DXVec3Normalize(&back, &back);
+    const D3DXVECTOR3 worldUp(0.0f, 1.0f, 0.0f);
+    D3DXVec3Cross(&side, &worldUp, &back);
+    D3DXVec3Normalize(&side, &side);
+    D3DXVec3Cross(&above, &back, &side);
+    const D3DXVECTOR3 muzzle = point + back * distance;
+    ShotRecord shot;
+    D3DXMatrixIdentity(&shot.spawnMatrix);
+    D3DXMATRIX& m = shot.spawnMatrix;
+    m._11 = side.x, m._12 = side.y, m._13 = side.z;
+    m._21 = above.x, m._22 = above.y, m._23 = above.z;
+    m._31 = back.x, m._32 = back.y, m._33 = back.z;
+    m._41 = muzzle.x, m._42 = muzzle.y, m._43 = muzzle.z;
+    shot.spawnTime = 10.0f;
+    shot.centre = D3DXVECTOR3(0.0f, 0.0f, -4.4f);
+    shot.radius = 0.1f;  // looks 17.6 units ahead for targets, 11 for the train, as the game's bullets
+    D3DXMatrixIdentity(&shot.world);
+    D3DXMatrixIdentity(&shot.flight);
+    shot.side = 1;
+    return shot;
+  }
+  // The bullet flown by the gun and tested by the scene every `step` seconds from time 10 on, for up to a second:
+  // the frame in which it hit, -1 when it did not. perFrame: every test looks only ahead of where the bullet is.
+  int HitFrame(const ShotRecord& shot, float step, bool perFrame = false) {
+    MachineGun* gun = MachineGun::Instance();
+    gun->shots.assign(1, shot);
+    for (int frame = 0; frame * step <= 1.0f; ++frame) {
+      gun->UpdateShot(0, 10.0f + frame * step, device);
+      if (gun->shots.empty()) return -1;
+      if (perFrame) gun->shots[0].tested = false;
+      scene->TestBulletHits(device, eye, up, 0, 0);
+      if (gun->shots[0].hit) return frame;
+    }
+    return -1;
+  }
+  static constexpr float kFrameSteps[] = {1 / 60.0f, 1 / 30.0f, 1 / 10.0f, 1 / 4.0f};
 
   D3DXVECTOR3 eye, look, up;
 };
@@ -193,6 +233,61 @@ TEST_F(BulletHits, TheTrainRicochetsFromWhereTheRayStarts) {
   EXPECT_FALSE(SoundIsPlaying("pingbridge_d1"));
 }
 
+TEST_F(BulletHits, ABulletFiredAtATargetHitsItAtAnyFrameRate) {
+  for (bool sideTarget : {false, true}) {
+    for (float step : kFrameSteps) {
+      SCOPED_TRACE(testing::Message() << (sideTarget ? "side target" : "shooting target") << ", step " << step);
+      scene->Reset(10.0f);
+      scene->explosionEffects.clear();
+      scene->ricochetEffects.clear();
+      TargetRecord& t = Up(sideTarget, sideTarget ? 1 : 0);
+      const ShotRecord shot = FiredAt(BodyCentre(t), 60.0f, eye);
+      if (step == kFrameSteps[0]) {
+        const int perFrame = HitFrame(shot, step, true);
+        ASSERT_GT(perFrame, 0);
+        scene->Reset(10.0f);
+        scene->explosionEffects.clear();
+        Up(sideTarget, sideTarget ? 1 : 0);
+        EXPECT_EQ(HitFrame(shot, step), perFrame) << "the frame the test from where the bullet is finds";
+      } else {
+        EXPECT_GE(HitFrame(shot, step), 1);
+      }
+      EXPECT_EQ(scene->score, 1);
+      EXPECT_EQ(scene->explosionEffects.size(), 1u);
+      if (!scene->explosionEffects.empty()) {
+        EXPECT_EQ(scene->explosionEffects[0].sideFlag, sideTarget ? 1 : 0);
+      }
+      EXPECT_TRUE(scene->ricochetEffects.empty());
+    }
+  }
+}
+
+TEST_F(BulletHits, ABulletFiredAtTheTrainStrikesItAtAnyFrameRate) {
+  ModelFrame* car = FindFrame(scene->locomotiveModel, "three");
+  ASSERT_NE(car, nullptr);
+  D3DXVECTOR3 centre;
+  D3DXVec3TransformCoord(&centre, &car->sphereCentre, &car->combinedMatrix);
+  const ShotRecord shot = FiredAt(centre, 60.0f, eye);
+  const int perFrame = HitFrame(shot, kFrameSteps[0], true);
+  ASSERT_GT(perFrame, 0);
+  for (float step : kFrameSteps) {
+    SCOPED_TRACE(step);
+    scene->ricochetEffects.clear();
+    const int frame = HitFrame(shot, step);
+    if (step == kFrameSteps[0])
+      EXPECT_EQ(frame, perFrame) << "the frame the test from where the bullet is finds";
+    else
+      EXPECT_GE(frame, 1);
+    EXPECT_EQ(scene->ricochetEffects.size(), 1u);
+    if (scene->ricochetEffects.empty()) continue;
+    // The spark shows where the ray that struck started: on the bullet's path, short of the car's centre.
+    const D3DXVECTOR3 toCar = centre - scene->ricochetEffects[0].position;
+    EXPECT_GT(D3DXVec3Length(&toCar), 0.0f);
+    EXPECT_LT(D3DXVec3Length(&toCar), 25.0f);
+    EXPECT_EQ(scene->score, 0);
+  }
+}
+
 // A bullet seen from the gun: fired from `muzzleAt` (file coordinates) straight down, `flown` units so far.
 ShotRecord Falling(const D3DXVECTOR3& above, float flown, int side = 1) {
   ShotRecord shot;
@@ -243,6 +338,21 @@ TEST_F(BulletHits, TheGroundAndTheBridgesRicochetWithTheirOwnSounds) {
   Fire(Falling(D3DXVECTOR3(0.0f, deck + 1.0f + 100.0f, 172.0f), 100.0f));
   EXPECT_EQ(scene->ricochetEffects.size(), 2u);
   EXPECT_TRUE(SoundIsPlaying("pingbridge"));
+}
+
+TEST_F(BulletHits, TheGroundIsStruckWhereALongFrameCarriedTheBulletThroughIt) {
+  const float ground = GroundBelow(scene, 2, 30.0f, -150.0f);
+  ASSERT_GT(ground, 0.0f);
+  MachineGun* gun = MachineGun::Instance();
+  Fire(Falling(D3DXVECTOR3(30.0f, ground + 50.0f, -150.0f), 20.0f));
+  ASSERT_EQ(Last().hit, 0) << "30 units above the ground, looking 4 units ahead";
+  // A quarter of a second later the bullet is 46 units below the ground.
+  D3DXMatrixTranslation(&gun->shots.back().flight, 0.0f, 0.0f, -96.0f);
+  scene->TestBulletHits(device, eye, up, 1, 0);
+  EXPECT_EQ(Last().hit, 1);
+  ASSERT_EQ(scene->ricochetEffects.size(), 1u);
+  EXPECT_NEAR(scene->ricochetEffects[0].position.y, -ground, 1e-2f) << "the spark shows where it struck";
+  EXPECT_TRUE(SoundIsPlaying("pingsands"));
 }
 
 TEST_F(BulletHits, NoScenerySoundWhenStoppedButTheStrikeStays) {

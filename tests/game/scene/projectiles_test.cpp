@@ -2,6 +2,9 @@
 // once, expiry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "game/machine_gun.h"
 #include "tests/game/scene/scene_fixture.h"
 
@@ -28,6 +31,18 @@ class Projectiles : public LoadedScene {
                               D3DXVECTOR3(0, 1, 0));
       if (scene->projectiles.size() == before) ++i;
     }
+  }
+  // The projectiles updated every `step` seconds of scene time from time 10 on, as
+  // the frames of that rate come: the frames in which the counter fell.
+  std::vector<int> HitFrames(float step) {
+    std::vector<int> frames;
+    int counter = scene->counter;
+    for (int frame = 0; frame * step <= 3.5f; ++frame) {
+      Update(10.0f + frame * step);
+      if (scene->counter != counter) frames.push_back(frame);
+      counter = scene->counter;
+    }
+    return frames;
   }
   // The position of the last projectile billboard drawn.
   D3DXVECTOR3 LastDrawnAt() {
@@ -105,11 +120,56 @@ TEST_F(Projectiles, TakeOneFromTheCounterOnceHoweverLongTheyStayNearTheGun) {
   EXPECT_TRUE(scene->gameOverFlashes.empty());
 }
 
-TEST_F(Projectiles, CanPassTheGunBetweenFrames) {
+TEST_F(Projectiles, TakeOneFromTheCounterOnceAtAnyFrameRate) {
+  // 33.124 units to fly: within 3 units of the gun point from 0.1004 s to 0.1204 s of flight.
+  const struct {
+    float step;
+    int frame;  // the first frame whose path since the previous one came within 3 units
+  } cases[] = {{1 / 60.0f, 7}, {1 / 30.0f, 4}, {1 / 10.0f, 2}, {1 / 4.0f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    scene->Reset(10.0f);
+    scene->projectiles.clear();
+    scene->hitFlashes.clear();
+    Throw();
+    EXPECT_EQ(HitFrames(c.step), std::vector<int>{c.frame});
+    EXPECT_EQ(scene->counter, 99);
+    EXPECT_EQ(scene->hitFlashes.size(), 1u);
+    EXPECT_TRUE(scene->projectiles.empty()) << "expired after its 3 seconds";
+  }
+}
+
+TEST_F(Projectiles, AtFiftyFramesASecondOrMoreTheyHitInTheFrameTheirPositionReachesTheGun) {
+  for (float step : {1 / 50.0f, 1 / 60.0f, 1 / 75.0f, 1 / 144.0f}) {
+    SCOPED_TRACE(step);
+    scene->Reset(10.0f);
+    scene->projectiles.clear();
+    scene->hitFlashes.clear();
+    Throw();
+    // The frame in which the drawn position is first within 3 units of the gun point.
+    int expected = -1;
+    for (int frame = 0; expected < 0 && frame * step <= 3.0f; ++frame) {
+      const float flown = 300.04f * frame * step;
+      if (std::fabs(33.124f - flown) < 3.0f) expected = frame;
+    }
+    ASSERT_GE(expected, 0);
+    EXPECT_EQ(HitFrames(step), std::vector<int>{expected});
+  }
+}
+
+TEST_F(Projectiles, APauseDoesNotLetThemPass) {
+  // Paused 0.05 s after the throw, 15 units out; the scene time stands still,
+  // then jumps by the pause's length when the game resumes.
   Throw();
-  Update(10.09f);  // 6.1 units before the gun point
-  Update(10.13f);  // 5.9 units past it
+  Update(10.05f);
+  for (int frame = 0; frame < 10; ++frame) Update(10.05f);
   EXPECT_EQ(scene->counter, 100);
+  Update(12.05f);
+  EXPECT_EQ(scene->counter, 99) << "its path since the last update came through the gun point";
+  EXPECT_EQ(scene->projectiles.size(), 1u);
+  Update(13.05f);
+  EXPECT_TRUE(scene->projectiles.empty());
+  EXPECT_EQ(scene->counter, 99);
 }
 
 TEST_F(Projectiles, TheLastLifeEndsTheGameOnce) {
@@ -132,11 +192,12 @@ TEST_F(Projectiles, ExpireAfterThreeSecondsWithoutSkippingTheNext) {
   Throw(12.9f);
   Update(13.0f);
   EXPECT_EQ(scene->projectiles.size(), 2u);
+  EXPECT_EQ(scene->counter, 99) << "the first came through the gun point on its way";
   // At 13.011 s the first is over; the second, moved into its place, is still
   // updated in the same pass and reaches the gun.
   Update(13.011f);
   ASSERT_EQ(scene->projectiles.size(), 1u);
-  EXPECT_EQ(scene->counter, 99);
+  EXPECT_EQ(scene->counter, 98);
   EXPECT_FLOAT_EQ(scene->projectiles[0].spawnTime, 12.9f);
 }
 
