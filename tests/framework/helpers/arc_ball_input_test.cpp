@@ -23,8 +23,10 @@ constexpr int kHeight = 180;
 ArcBall* ball = nullptr;
 int leftUps = 0;
 int rightUps = 0;
+int moves = 0;
 
 LRESULT FeedArcBall(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) ++moves;
   if (message == WM_LBUTTONUP) ++leftUps;
   if (message == WM_RBUTTONUP) ++rightUps;
   if (ball != nullptr && ball->HandleMouseMessage(hwnd, message, wParam, lParam)) return 0;
@@ -63,6 +65,11 @@ TEST(ArcBallInput, ALeftDragAcrossTheCentreTurnsAndARightDragMoves) {
   platform::test::DispatchWaitingMessages(hwnd);
   RECT window{};
   ASSERT_TRUE(GetWindowRect(hwnd, &window));
+  // The window takes the pointer only once the X server shows it: a drag
+  // begun before then would go to the desktop.
+  Xdotool(hwnd, "mousemove --sync " + At(window, 60, 90));
+  PumpUntil(hwnd, [] { return moves > 0; });
+  ASSERT_GT(moves, 0) << "the window never saw the pointer";
 
   // Press half way between the left edge and the centre, release as far
   // right of the centre: the sphere points (0.5, 0, 0.866) and (-0.5, 0,
