@@ -66,8 +66,9 @@ TEST(ArcBallInput, ALeftDragAcrossTheCentreTurnsAndARightDragMoves) {
   RECT window{};
   ASSERT_TRUE(GetWindowRect(hwnd, &window));
   // The window takes the pointer only once the X server shows it: a drag
-  // begun before then would go to the desktop.
-  Xdotool(hwnd, "mousemove --sync " + At(window, 60, 90));
+  // begun before then would go to the desktop. (Not at the drag's first
+  // point: a synchronous move to where the pointer already is waits long.)
+  Xdotool(hwnd, "mousemove --sync " + At(window, 20, 20));
   PumpUntil(hwnd, [] { return moves > 0; });
   ASSERT_GT(moves, 0) << "the window never saw the pointer";
 
