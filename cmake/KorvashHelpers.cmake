@@ -64,9 +64,7 @@ function(korvash_add_test)
   cmake_parse_arguments(T "DISPLAY;DATA" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  # Every test program in one folder, as near the repository as the game's
-  # own program (the layer looks for "resources" a few folders above it),
-  # however deep its sources lie.
+  # Every test program in one folder, however deep its sources lie.
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set(labels unit)

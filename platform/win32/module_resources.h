@@ -10,6 +10,8 @@ using HRSRC = void*;
 using HGLOBAL = void*;
 
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+// The type of raw data resources: the resource script and the files it names.
+#define RT_RCDATA MAKEINTRESOURCEA(10)
 
 // Finds a resource of the program by name and type. Either may be a string
 // (compared ASCII case-insensitively, as resource names are) or a number

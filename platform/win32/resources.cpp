@@ -1,8 +1,7 @@
-// The resource script: finding the program's "resources" folder, parsing the script, loading icons.
+// The resource script built into the program: parsing it, and loading the icons it names.
 #include "platform/win32/internal/resources.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -10,12 +9,10 @@
 #include <sstream>
 
 #include "platform/win32/diagnostics.h"
-#include "platform/win32/paths.h"
+#include "platform/win32/module_resources.h"
 
 namespace platform {
 namespace {
-
-constexpr int kFoldersAbove = 5;
 
 struct Token {
   enum Kind { Word, Number, Text, Comma } kind;
@@ -113,9 +110,13 @@ std::map<int, std::unique_ptr<IconRecord>>& LoadedIcons() {
   return icons;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The bytes of a file the program holds among its resources (RT_RCDATA, by its file name); false when it holds none.
+bool ResourceFile(const std::string& name, const void** data, size_t* size) {
+  const HRSRC found = FindResourceA(nullptr, name.c_str(), RT_RCDATA);
+  if (found == nullptr) return false;
+  *data = LockResource(LoadResource(nullptr, found));
+  *size = SizeofResource(nullptr, found);
+  return true;
 }
 
 }  // namespace
@@ -174,39 +175,17 @@ bool ParseResourceScript(const std::string& text, ResourceScript* script, std::s
   return true;
 }
 
-std::string ResourceFolder() {
-  char* base = SDL_GetBasePath();
-  if (base == nullptr) return "";
-  std::string dir = base;
-  SDL_free(base);
-  while (!dir.empty() && dir.back() == '/') dir.pop_back();
-  for (int up = 0; up <= kFoldersAbove && !dir.empty(); ++up) {
-    const std::string folder = dir + "/resources";
-    if (IsDirectory(folder)) {
-      std::vector<uint8_t> probe;
-      if (ReadWholeFile((folder + "/" + kResourceScriptName).c_str(), probe, 1 << 20)) return folder;
-    }
-    const size_t slash = dir.find_last_of('/');
-    if (slash == std::string::npos) break;
-    dir.erase(slash);
-  }
-  return "";
-}
-
 const ResourceScript& ProgramResources() {
   static const ResourceScript script = [] {
     ResourceScript parsed;
-    const std::string folder = ResourceFolder();
-    if (folder.empty()) {
-      DiagWarning("win32", "resources: no folder \"resources\" with %s beside the program", kResourceScriptName);
-      return parsed;
-    }
-    std::vector<uint8_t> bytes;
-    const std::string path = folder + "/" + kResourceScriptName;
+    const void* data = nullptr;
+    size_t size = 0;
+    // A program built without resources has none, as on Windows.
+    if (!ResourceFile(kResourceScriptName, &data, &size)) return parsed;
     std::string error;
-    if (!ReadWholeFile(path.c_str(), bytes, 1 << 20) ||
-        !ParseResourceScript(std::string(bytes.begin(), bytes.end()), &parsed, &error)) {
-      DiagWarning("win32", "resources: %s: %s", path.c_str(), error.empty() ? "cannot be read" : error.c_str());
+    const std::string text = size ? std::string(static_cast<const char*>(data), size) : std::string();
+    if (!ParseResourceScript(text, &parsed, &error)) {
+      DiagWarning("win32", "resources: %s: %s", kResourceScriptName, error.c_str());
       return ResourceScript{};
     }
     return parsed;
@@ -232,10 +211,15 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   const auto& icons = platform::ProgramResources().icons;
   const auto entry = icons.find(static_cast<int>(id));
   if (entry == icons.end()) return nullptr;
-  const std::string path = platform::ResourceFolder() + "/" + entry->second;
-  SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+  const void* data = nullptr;
+  size_t size = 0;
+  if (!platform::ResourceFile(entry->second, &data, &size)) {
+    platform::DiagWarning("win32", "resources: icon %s: not in the program", entry->second.c_str());
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
   if (surface == nullptr) {
-    platform::DiagWarning("win32", "resources: icon %s: %s", path.c_str(), SDL_GetError());
+    platform::DiagWarning("win32", "resources: icon %s: %s", entry->second.c_str(), SDL_GetError());
     return nullptr;
   }
   auto record = std::make_unique<platform::IconRecord>(platform::IconRecord{surface});

@@ -1,4 +1,4 @@
-// The program's resources (icons and accelerator tables), read from the resource script in its "resources" folder.
+// The program's resources (icons and accelerator tables), read from the resource script built into it.
 #pragma once
 
 #include "platform/internal_only.h"
@@ -24,13 +24,15 @@ struct AcceleratorEntry {
 };
 
 // What a resource script declares: icons (id -> picture file name, a 32-bit
-// BMP in the same folder) and accelerator tables (id -> entries).
+// BMP in the script's folder, built into the program with it) and
+// accelerator tables (id -> entries).
 struct ResourceScript {
   std::map<int, std::string> icons;
   std::map<int, std::vector<AcceleratorEntry>> accelerators;
 };
 
-// The script's name inside the resources folder.
+// The script's file name in the folder "resources", which is also its name
+// among the program's RT_RCDATA resources.
 constexpr const char* kResourceScriptName = "korvash.rc";
 
 // Reads the subset of the Windows resource-script language the program
@@ -40,13 +42,9 @@ constexpr const char* kResourceScriptName = "korvash.rc";
 // it cannot read it returns false and says which line in *error.
 bool ParseResourceScript(const std::string& text, ResourceScript* script, std::string* error);
 
-// The folder "resources" that holds the script: beside the program, or in
-// one of the five folders above it (so a program in a build tree finds the
-// repository's folder); "" when there is none.
-std::string ResourceFolder();
-
-// The program's parsed script, read once. Missing or unreadable: empty,
-// with one line on standard error.
+// The program's parsed script, read once from its resources. A program
+// built without it has an empty one; one that cannot be read gives an empty
+// one and a line on standard error.
 const ResourceScript& ProgramResources();
 
 // The picture of an icon that LoadIconA returned; null for anything else.

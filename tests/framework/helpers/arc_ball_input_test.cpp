@@ -65,16 +65,18 @@ TEST(ArcBallInput, ALeftDragAcrossTheCentreTurnsAndARightDragMoves) {
   ASSERT_TRUE(GetWindowRect(hwnd, &window));
 
   // The pointer first, until the window hears of it: a press made before
-  // the X server shows the window would land on the screen behind it.
-  Xdotool(hwnd, "mousemove --sync " + At(window, 60, 90));
-  PumpUntil(hwnd, [] { return lastMove == MAKELPARAM(60, 90); });
-  ASSERT_EQ(lastMove, MAKELPARAM(60, 90));
+  // the X server shows the window would land on the screen behind it. (Not
+  // at the drag's first point: a synchronous move to where the pointer
+  // already is, as after an earlier run, waits long before it returns.)
+  Xdotool(hwnd, "mousemove --sync " + At(window, 20, 20));
+  PumpUntil(hwnd, [] { return lastMove == MAKELPARAM(20, 20); });
+  ASSERT_EQ(lastMove, MAKELPARAM(20, 20)) << "the window never saw the pointer";
 
   // Press half way between the left edge and the centre, release as far
   // right of the centre: the sphere points (0.5, 0, 0.866) and (-0.5, 0,
   // 0.866), a turn of 60 degrees about -y.
-  Xdotool(hwnd, "mousedown 1 mousemove --sync " + At(window, 120, 90) + " mousemove --sync " + At(window, 180, 90) +
-                    " mouseup 1");
+  Xdotool(hwnd, "mousemove --sync " + At(window, 60, 90) + " mousedown 1 mousemove --sync " + At(window, 120, 90) +
+                    " mousemove --sync " + At(window, 180, 90) + " mouseup 1");
   PumpUntil(hwnd, [] { return leftUps > 0; });
   ASSERT_EQ(leftUps, 1);
   EXPECT_FALSE(arcBall.dragging);

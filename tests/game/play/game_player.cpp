@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -127,6 +128,27 @@ void GamePlayer::TearDown() {
   scratch_.reset();
 }
 
+namespace {
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// The first window below parent (itself included) whose name is exactly name; 0 when there is none.
+Window FindWindowNamed(Display* display, Window parent, const char* name) {
+  char* found = nullptr;
+  const bool named = XFetchName(display, parent, &found) != 0 && found != nullptr && std::strcmp(found, name) == 0;
+  if (found != nullptr) XFree(found);
+  if (named) return parent;
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
+  Window result = 0;
+  for (unsigned int i = 0; i < count && result == 0; ++i) result = FindWindowNamed(display, children[i], name);
+  if (children != nullptr) XFree(children);
+  return result;
+}
+
+}  // namespace
+
 void GamePlayer::Start(const std::string& program, const std::vector<std::string>& environment) {
   // KORVASH_GAME may name another build of the program.
   const char* chosen = std::getenv("KORVASH_GAME");
@@ -134,8 +156,17 @@ void GamePlayer::Start(const std::string& program, const std::vector<std::string
   ASSERT_EQ(access(file.c_str(), X_OK), 0) << file << " is missing: build it first";
   game_ = std::make_unique<GameProcess>(file, folder_, environment);
   ASSERT_TRUE(game_->started());
-  const std::string id = RunCommand("timeout 300 xdotool search --sync --name '^Korvash$' | head -n 1");
-  window_ = static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10));
+  // Looked for as often as a frame could come: the loading picture shows only while the world loads, which a
+  // Release program on a quiet machine does in well under a second.
+  const auto deadline = Clock::now() + kPatience;
+  while (window_ == 0 && Clock::now() < deadline && game_->Running()) {
+    // A window that goes while the tree is walked is no error here.
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXErrors);
+    window_ = FindWindowNamed(display_, DefaultRootWindow(display_), "Korvash");
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (window_ == 0) std::this_thread::sleep_for(5ms);
+  }
   ASSERT_NE(window_, 0u) << game_->Output();
 }
 

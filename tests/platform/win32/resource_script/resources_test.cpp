@@ -1,10 +1,13 @@
-// The resource script: parsing, finding the "resources" folder above the program, the icon and the Alt+X table.
+// The resource script: parsing, and the icon and the Alt+X table built into the program.
 #include "platform/win32/internal/resources.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/win32/accelerator.h"
+#include "platform/win32/module_resources.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -70,13 +73,18 @@ TEST(ResourceScriptTest, RefusesWhatItCannotReadAndSaysWhere) {
   }
 }
 
-// The test program lies in the build tree, below the repository, so it finds
-// the repository's own folder as the game does.
-TEST(ProgramResourcesTest, TheRepositoryFolderHoldsTheIconAndTheAltXTable) {
-  const std::string folder = platform::ResourceFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.substr(folder.size() - 10), "/resources");
+// The test program holds the game's resources as the game does, built in
+// from the repository's folder "resources", wherever the program lies.
+TEST(ProgramResourcesTest, TheProgramHoldsTheScriptWithTheIconAndTheAltXTable) {
+  const HRSRC found = FindResourceA(nullptr, "korvash.rc", RT_RCDATA);
+  ASSERT_NE(found, nullptr);
+  const char* text = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+  const std::string scriptText(text, SizeofResource(nullptr, found));
+  EXPECT_NE(scriptText.find("113 ACCELERATORS"), std::string::npos) << scriptText;
+
   const platform::ResourceScript& script = platform::ProgramResources();
+  ASSERT_EQ(script.icons.count(101), 1u);
+  EXPECT_EQ(script.icons.at(101), "korvash.bmp");
   ASSERT_EQ(script.accelerators.count(113), 1u);
   const auto& table = script.accelerators.at(113);
   ASSERT_EQ(table.size(), 1u);
@@ -90,6 +98,18 @@ TEST(ProgramResourcesTest, TheRepositoryFolderHoldsTheIconAndTheAltXTable) {
 }
 
 TEST(ProgramResourcesTest, TheIconIsAPictureWithTransparentCorners) {
+  // The picture's file is held whole: as long as its header says.
+  const HRSRC file = FindResourceA(nullptr, "korvash.bmp", RT_RCDATA);
+  ASSERT_NE(file, nullptr);
+  const DWORD size = SizeofResource(nullptr, file);
+  ASSERT_GE(size, 54u);
+  const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, file)));
+  uint32_t declared = 0;
+  std::memcpy(&declared, bytes + 2, 4);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+  EXPECT_EQ(declared, size);
+
   const HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(101));
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(101)), icon);  // loaded once
