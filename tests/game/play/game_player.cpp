@@ -134,7 +134,8 @@ void GamePlayer::Start(const std::string& program, const std::vector<std::string
   ASSERT_EQ(access(file.c_str(), X_OK), 0) << file << " is missing: build it first";
   game_ = std::make_unique<GameProcess>(file, folder_, environment);
   ASSERT_TRUE(game_->started());
-  const std::string id = RunCommand("timeout 300 xdotool search --sync --name '^Korvash$' | head -n 1");
+  const std::string id = RunCommand("timeout " + std::to_string(std::chrono::seconds(kPatience).count()) +
+                                    " xdotool search --sync --name '^Korvash$' | head -n 1");
   window_ = static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10));
   ASSERT_NE(window_, 0u) << game_->Output();
 }
@@ -241,15 +242,16 @@ bool GamePlayer::WaitForSetting(const std::string& line) {
 bool GamePlayer::FireUntilAHit(Image* scored) {
   Xdotool("mousedown 1");
   bool hit = false;
-  const auto deadline = Clock::now() + kPatience;
-  for (int step = 0; Clock::now() < deadline && game_->Running() && !hit; ++step) {
-    // Sweep across the train while firing: four steps one way, four back, a few frames each.
+  int step = 0;
+  for (; step < 8 * kFiringSweeps && !hit; ++step) {
+    // Sweep across the train while firing: four steps one way, four back, ten frames or more each.
     Xdotool(std::string("mousemove_relative --sync -- ") + ((step / 4) % 2 == 0 ? "40" : "-40") + " 0");
-    WaitForFrames(10);
+    if (!WaitForFrames(10)) break;
     *scored = Screen();
     hit = Score(*scored) > 0;
   }
   Xdotool("mouseup 1");
+  std::printf("firing: %s after %d steps of ten frames or more\n", hit ? "a target hit" : "no hit", step);
   return hit;
 }
 

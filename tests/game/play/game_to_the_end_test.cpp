@@ -15,8 +15,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The counter starts at 100 and falls by one per pip that reaches the gun: several minutes of game time.
-constexpr std::chrono::minutes kGameLength{40};
+// The counter starts at 100 and falls by one per pip that reaches the gun: several minutes of game time, which a
+// loaded machine may take hours to draw. So the ride is watched by its progress in the game's frames: a look at
+// the screen that differs from the one before shows at least one new frame (every frame of the ride differs).
+// The counter falls within two minutes of game time of its last fall, and the glare and the fade after it take
+// less; a ride seen this many frames (over four minutes of game time) on without either has stopped.
+constexpr int kFramesWithoutProgress = 15000;
 
 TEST_F(GamePlayer, AWholeGameToItsEnd) {
   // The frames come as fast as the machine draws them: the game time they show is the same.
@@ -45,29 +49,46 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
   int lowestCounter = 100, score = -1;
   bool glareSeen = false;
   const auto rideStart = Clock::now();
-  const auto end = rideStart + kGameLength;
   bool tableSeen = false;
-  while (!tableSeen && Clock::now() < end && game_->Running()) {
+  // Frames seen since the counter last fell (or the glare came), the most of them, and when a new frame was last
+  // seen: a game that draws none for the patience has stopped.
+  int framesWithoutProgress = 0, longestWithoutProgress = 0;
+  Image previous;
+  auto lastNewFrame = Clock::now();
+  while (!tableSeen && game_->Running() && framesWithoutProgress < kFramesWithoutProgress &&
+         Clock::now() - lastNewFrame < kPatience) {
     screen = Screen();
+    if (screen.width != previous.width || screen.rgb != previous.rgb) {
+      ++framesWithoutProgress;
+      lastNewFrame = Clock::now();
+    }
+    previous = screen;
     const int counter = Counter(screen), shown = Score(screen);
     if (counter >= 0 && shown >= 0 && counter < lowestCounter) {
       lowestCounter = counter;
+      framesWithoutProgress = 0;
       if (counter % 25 == 0) Keep(screen, "end_02_counter_" + std::to_string(counter));
     }
     if (counter > 0 && shown >= 0) {
       score = shown;
     } else if (lowestCounter < 100 && Brightness(screen) < 40.0) {
       // A ride frame is far brighter: this is the glare past its flash, or the fade after it.
-      if (!glareSeen) Keep(screen, "end_03_glare");
+      if (!glareSeen) {
+        Keep(screen, "end_03_glare");
+        framesWithoutProgress = 0;
+      }
       glareSeen = true;
     }
+    longestWithoutProgress = std::max(longestWithoutProgress, framesWithoutProgress);
     tableSeen = tableShown(screen);
     // A look ten times a second is plenty for a ride of minutes, and leaves the machine to the game (each look
     // copies the whole window).
     if (!tableSeen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::printf("the ride to the end took %.0f s\n", std::chrono::duration<double>(Clock::now() - rideStart).count());
-  ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << "\n"
+  std::printf("the ride to the end took %.0f s; the most frames seen between two falls of the counter: %d\n",
+              std::chrono::duration<double>(Clock::now() - rideStart).count(), longestWithoutProgress);
+  ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << ", "
+                         << framesWithoutProgress << " frames seen since it last fell\n"
                          << game_->Output();
   Keep(screen, "end_04_name_entry");
   EXPECT_TRUE(glareSeen);
