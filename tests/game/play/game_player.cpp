@@ -211,17 +211,20 @@ void GamePlayer::MoveTo(int x, int y) {
   Xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void GamePlayer::ClickAt(int x, int y) {
+bool GamePlayer::PointAt(int x, int y, Image* shown) {
   MoveTo(x, y);
   // The menus draw their own cursor, 33 reference pixels square, with its tip at the mouse.
-  Image screen;
-  EXPECT_TRUE(WaitFor(
+  return WaitFor(
       [&](const Image& s) {
         const float k = Scale(s);
         return Difference(s, x, y, static_cast<int>(33 * k), static_cast<int>(33 * k), cursor_) < 40;
       },
-      &screen))
-      << "no cursor at " << x << ", " << y;
+      shown);
+}
+
+void GamePlayer::ClickAt(int x, int y) {
+  Image screen;
+  EXPECT_TRUE(PointAt(x, y, &screen)) << "no cursor at " << x << ", " << y;
   Xdotool("click 1");
 }
 

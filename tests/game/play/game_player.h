@@ -87,7 +87,10 @@ class GamePlayer : public ::testing::Test {
 
   void Xdotool(const std::string& arguments);
   void MoveTo(int x, int y);
-  // Moves onto the point, waits until the game draws its cursor there, then clicks.
+  // Moves onto the point and waits until a menu draws its cursor there. When the mouse was elsewhere, the game has
+  // then drawn a frame since the call and taken every input given before it. The screen is left in *shown.
+  bool PointAt(int x, int y, Image* shown);
+  // Points at the point, then clicks.
   void ClickAt(int x, int y);
   void Key(const std::string& keys);
   std::string Settings() { return ReadFile(folder_ + "/korvash.ini"); }
