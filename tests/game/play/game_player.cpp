@@ -241,17 +241,20 @@ void GamePlayer::MoveTo(int x, int y) {
   Xdotool("mousemove --sync --window " + std::to_string(window_) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void GamePlayer::ClickAt(int x, int y) {
+bool GamePlayer::PointAt(int x, int y, Image* shown) {
   MoveTo(x, y);
   // The menus draw their own cursor, 33 reference pixels square, with its tip at the mouse.
-  Image screen;
-  EXPECT_TRUE(WaitFor(
+  return WaitFor(
       [&](const Image& s) {
         const float k = Scale(s);
         return Difference(s, x, y, static_cast<int>(33 * k), static_cast<int>(33 * k), cursor_) < 40;
       },
-      &screen))
-      << "no cursor at " << x << ", " << y;
+      shown);
+}
+
+void GamePlayer::ClickAt(int x, int y) {
+  Image screen;
+  EXPECT_TRUE(PointAt(x, y, &screen)) << "no cursor at " << x << ", " << y;
   Xdotool("click 1");
 }
 
@@ -272,15 +275,16 @@ bool GamePlayer::WaitForSetting(const std::string& line) {
 bool GamePlayer::FireUntilAHit(Image* scored) {
   Xdotool("mousedown 1");
   bool hit = false;
-  const auto deadline = Clock::now() + kPatience;
-  for (int step = 0; Clock::now() < deadline && game_->Running() && !hit; ++step) {
-    // Sweep across the train while firing: four steps one way, four back, a few frames each.
+  int step = 0;
+  for (; step < 8 * kFiringSweeps && !hit; ++step) {
+    // Sweep across the train while firing: four steps one way, four back, ten frames or more each.
     Xdotool(std::string("mousemove_relative --sync -- ") + ((step / 4) % 2 == 0 ? "40" : "-40") + " 0");
-    WaitForFrames(10);
+    if (!WaitForFrames(10)) break;
     *scored = Screen();
     hit = Score(*scored) > 0;
   }
   Xdotool("mouseup 1");
+  std::printf("firing: %s after %d steps of ten frames or more\n", hit ? "a target hit" : "no hit", step);
   return hit;
 }
 

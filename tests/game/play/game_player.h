@@ -17,9 +17,15 @@
 
 namespace game_play {
 
-// The safety net of every wait: what is waited for comes in seconds or less on a quiet machine; a busy one
-// with two cores and the sanitizers may take far longer.
-constexpr std::chrono::seconds kPatience{300};
+// The last safety net of every wait, in real time. What the game is waited for comes within a few of its frames
+// (the slides within some hundreds), and the long waits are bounded by the frames the game draws; this only ends
+// a wait on a game that has stopped drawing. It lies far above what a machine with two busy cores and the
+// sanitizers needs (a few seconds a frame at worst); CTest's timeout is the outer bound.
+constexpr std::chrono::minutes kPatience{15};
+
+// The firing gives up after this many sweeps across the train, each of eight steps of at least ten frames: over
+// 50 s of game time in all, however long the machine takes to draw them (a target falls within the first sweep).
+constexpr int kFiringSweeps = 40;
 
 // The stepped clock every game is started on: each frame is 1/60 s of game time, whatever real time it takes.
 inline constexpr const char* kClockStep = "KORVASH_CLOCK_STEP=16.667";
@@ -75,18 +81,23 @@ class GamePlayer : public ::testing::Test {
   // Polls the screen until the check passes; the last screen is left in *last.
   // A screen that never passes is kept as "failed_<n>.png" for a look.
   bool WaitFor(const std::function<bool(const Image&)>& check, Image* last);
-  // Waits until the game has drawn at least `frames` new pictures: during a ride every frame differs.
+  // Waits until the screen has changed `frames` times: the game has drawn at least that many new pictures
+  // (during a ride every frame differs).
   bool WaitForFrames(int frames);
 
   void Xdotool(const std::string& arguments);
   void MoveTo(int x, int y);
-  // Moves onto the point, waits until the game draws its cursor there, then clicks.
+  // Moves onto the point and waits until a menu draws its cursor there. When the mouse was elsewhere, the game has
+  // then drawn a frame since the call and taken every input given before it. The screen is left in *shown.
+  bool PointAt(int x, int y, Image* shown);
+  // Points at the point, then clicks.
   void ClickAt(int x, int y);
   void Key(const std::string& keys);
   std::string Settings() { return ReadFile(folder_ + "/korvash.ini"); }
   bool WaitForSetting(const std::string& line);
 
-  // Holds the left button and sweeps across the train until the score rises; the screen that shows it.
+  // Holds the left button and sweeps across the train until the score rises, for at most kFiringSweeps sweeps;
+  // the screen that shows it.
   bool FireUntilAHit(Image* scored);
 
   Display* display_ = nullptr;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -15,10 +17,60 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The counter starts at 100 and falls by one per pip that reaches the gun: several minutes of game time.
-constexpr std::chrono::minutes kGameLength{40};
+// The counter starts at 100 and falls by one per pip that reaches the gun: several minutes of game time, which a
+// loaded machine may take hours to draw. So the ride is watched by its progress in the game's frames: a look at
+// the screen that differs from the one before shows at least one new frame (every frame of the ride differs).
+// The counter falls within two minutes of game time of its last fall, and the glare and the fade after it take
+// less; a ride seen this many frames (over four minutes of game time) on without either has stopped.
+constexpr int kFramesWithoutProgress = 15000;
+
+// The fade from black after the glare lasts 160 frames; the name is typed once it is over.
+constexpr int kFadeFrames = 160;
+
+// The 0-based row a new score takes in a table of "score name" lines: after every entry of as much or more.
+int RowOf(int score, const std::string& table) {
+  std::istringstream in(table);
+  long entry = 0;
+  std::string name;
+  int row = 0;
+  while (in >> entry >> name)
+    if (entry >= score) ++row;
+  return row;
+}
+
+// The part of the top-scores page where the name of the entry on `row` is drawn: its text starts at x = -0.55 of
+// the viewport (-1 to 1 across and down) at y = row * 0.04 * 2.4 - 0.593 (summed in single precision as the page
+// does) and is 0.04 of the viewport's height high; the part reaches to x = 0.3, short of the score.
+struct NameBand {
+  int left, top, right, bottom;
+  NameBand(const Image& s, int row) {
+    const float y = static_cast<float>(row) * 0.04f * 2.4f - 0.593f;
+    left = static_cast<int>((-0.55f + 1.0f) * s.width / 2) - 2;
+    right = static_cast<int>((0.3f + 1.0f) * s.width / 2);
+    top = static_cast<int>((y + 1.0f) * s.height / 2) - 2;
+    bottom = static_cast<int>((y + 1.0f) * s.height / 2 + 0.04f * s.height) + 2;
+  }
+  int LineHeight() const { return bottom - top - 4; }
+  // The rightmost column of the band in which the two screens differ clearly; -1 where none does.
+  int RightmostChange(const Image& a, const Image& b) const {
+    if (a.width != b.width || a.height != b.height) return right;
+    for (int x = std::min(right, a.width - 1); x >= std::max(left, 0); --x)
+      for (int y = std::max(top, 0); y <= bottom && y < a.height; ++y)
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 16) return x;
+    return -1;
+  }
+};
+
+// Whether two screens are the same above the row `bottom`.
+bool SameAbove(const Image& a, const Image& b, int bottom) {
+  if (a.width != b.width || a.height != b.height) return false;
+  const size_t bytes = static_cast<size_t>(std::min(bottom, a.height)) * a.width * 3;
+  return std::equal(a.rgb.begin(), a.rgb.begin() + bytes, b.rgb.begin());
+}
 
 TEST_F(GamePlayer, AWholeGameToItsEnd) {
+  const std::string scoresBefore = ReadFile(folder_ + "/score.top");
   // The frames come as fast as the machine draws them: the game time they show is the same.
   Start(KORVASH_END_PROGRAM, {"ASAN_OPTIONS=detect_leaks=0", "PLATFORM_FRAME_LIMIT=off", kClockStep});
   ASSERT_NE(window_, 0u);
@@ -45,44 +97,88 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
   int lowestCounter = 100, score = -1;
   bool glareSeen = false;
   const auto rideStart = Clock::now();
-  const auto end = rideStart + kGameLength;
   bool tableSeen = false;
-  while (!tableSeen && Clock::now() < end && game_->Running()) {
+  // Frames seen since the counter last fell (or the glare came), the most of them, and when a new frame was last
+  // seen: a game that draws none for the patience has stopped.
+  int framesWithoutProgress = 0, longestWithoutProgress = 0;
+  Image previous;
+  auto lastNewFrame = Clock::now();
+  while (!tableSeen && game_->Running() && framesWithoutProgress < kFramesWithoutProgress &&
+         Clock::now() - lastNewFrame < kPatience) {
     screen = Screen();
+    if (screen.width != previous.width || screen.rgb != previous.rgb) {
+      ++framesWithoutProgress;
+      lastNewFrame = Clock::now();
+    }
+    previous = screen;
     const int counter = Counter(screen), shown = Score(screen);
     if (counter >= 0 && shown >= 0 && counter < lowestCounter) {
       lowestCounter = counter;
+      framesWithoutProgress = 0;
       if (counter % 25 == 0) Keep(screen, "end_02_counter_" + std::to_string(counter));
     }
     if (counter > 0 && shown >= 0) {
       score = shown;
     } else if (lowestCounter < 100 && Brightness(screen) < 40.0) {
       // A ride frame is far brighter: this is the glare past its flash, or the fade after it.
-      if (!glareSeen) Keep(screen, "end_03_glare");
+      if (!glareSeen) {
+        Keep(screen, "end_03_glare");
+        framesWithoutProgress = 0;
+      }
       glareSeen = true;
     }
+    longestWithoutProgress = std::max(longestWithoutProgress, framesWithoutProgress);
     tableSeen = tableShown(screen);
     // A look ten times a second is plenty for a ride of minutes, and leaves the machine to the game (each look
     // copies the whole window).
     if (!tableSeen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::printf("the ride to the end took %.0f s\n", std::chrono::duration<double>(Clock::now() - rideStart).count());
-  ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << "\n"
+  std::printf("the ride to the end took %.0f s; the most frames seen between two falls of the counter: %d\n",
+              std::chrono::duration<double>(Clock::now() - rideStart).count(), longestWithoutProgress);
+  ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << ", "
+                         << framesWithoutProgress << " frames seen since it last fell\n"
                          << game_->Output();
   Keep(screen, "end_04_name_entry");
   EXPECT_TRUE(glareSeen);
   EXPECT_LE(lowestCounter, 10) << "the counter was not seen running down";
   EXPECT_GT(score, 0);
 
-  // Typed as a player types, one key at a time; the name shows as it is typed.
-  for (const char* letter : {"T", "E", "S", "T", "E", "R"}) {
-    const Image before = Screen();
-    Key(letter);
-    EXPECT_TRUE(WaitFor([&](const Image& s) { return Difference(before, s) > 0.0; }, &screen)) << letter;
+  // Typed as a player types, one key at a time, and seen in the new entry's row: each letter takes the place of
+  // the "_" and moves it on, so the name's text reaches further right with every key. The mouse rests in turn at
+  // two places beside the table, where the page draws its cursor: a look that shows it moved comes from a frame
+  // drawn after the key was taken.
+  const int row = RowOf(score, scoresBefore);
+  ASSERT_LT(row, 15) << "the score " << score << " does not enter the table\n" << scoresBefore;
+  const NameBand band(screen, row);
+  const int rest[2][2] = {{screen.width / 20, screen.height * 9 / 10}, {screen.width / 10, screen.height * 9 / 10}};
+  int at = 0;
+  ASSERT_TRUE(PointAt(rest[at][0], rest[at][1], &screen));
+  // The fade brightens the whole page every frame: it is over once two frames, each drawn after the look before,
+  // show the page above the cursor unchanged.
+  int unchanged = 0;
+  for (int frame = 0; frame <= kFadeFrames + 2 && unchanged < 2; ++frame) {
+    const Image look = screen;
+    at = 1 - at;
+    ASSERT_TRUE(PointAt(rest[at][0], rest[at][1], &screen));
+    unchanged = SameAbove(look, screen, rest[at][1]) ? unchanged + 1 : 0;
   }
+  ASSERT_EQ(unchanged, 2) << "the page did not come to rest";
+  int end = band.left;  // where the name's text ends: only the "_" is drawn, at the start
+  for (const char* letter : {"T", "E", "S", "T", "E", "R"}) {
+    const Image before = screen;
+    Key(letter);
+    at = 1 - at;
+    ASSERT_TRUE(PointAt(rest[at][0], rest[at][1], &screen));
+    const int reached = band.RightmostChange(before, screen);
+    EXPECT_GT(reached, end + band.LineHeight() / 4) << "the name's row does not show the " << letter << " typed";
+    end = std::max(end, reached);
+  }
+  Keep(screen, "end_05_name_typed");
   Key("Return");
-  ASSERT_TRUE(WaitFor(tableShown, &screen));
-  Keep(screen, "end_05_top_scores");
+  at = 1 - at;
+  ASSERT_TRUE(PointAt(rest[at][0], rest[at][1], &screen));
+  EXPECT_TRUE(tableShown(screen));
+  Keep(screen, "end_06_top_scores");
   Key("alt+x");
   EXPECT_EQ(game_->WaitForExit(), 0) << game_->Output();
   const std::string scores = ReadFile(folder_ + "/score.top");

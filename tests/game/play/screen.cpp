@@ -24,6 +24,22 @@ Image Capture(Display* display, Window window) {
   image.width = attributes.width;
   image.height = attributes.height;
   image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  // The usual 24-bit visual, four bytes a pixel with blue first, is read directly: a look at the screen then
+  // costs the machine little, and leaves it to the game.
+  if (x->bits_per_pixel == 32 && x->byte_order == LSBFirst && x->red_mask == 0xFF0000 && x->green_mask == 0xFF00 &&
+      x->blue_mask == 0xFF) {
+    for (int row = 0; row < image.height; ++row) {
+      const auto* in = reinterpret_cast<const uint8_t*>(x->data + static_cast<size_t>(row) * x->bytes_per_line);
+      uint8_t* out = &image.rgb[static_cast<size_t>(row) * image.width * 3];
+      for (int col = 0; col < image.width; ++col, in += 4, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
+    }
+    XDestroyImage(x);
+    return image;
+  }
   for (int row = 0; row < image.height; ++row) {
     for (int col = 0; col < image.width; ++col) {
       const unsigned long p = XGetPixel(x, col, row);
