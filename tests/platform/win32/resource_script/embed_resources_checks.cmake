@@ -72,6 +72,8 @@ foreach(case IN ITEMS "absent.bmp|is missing" "../bytes.bmp|is not a file name" 
   list(GET parts 0 name)
   list(GET parts 1 says)
   embed("101 ICON \"${name}\"\n" result messages source)
+  # CMake wraps its messages by their length, which the folders' paths change.
+  string(REGEX REPLACE "[ \t\n]+" " " messages "${messages}")
   if(result EQUAL 0 OR NOT messages MATCHES "the icon \"${name}\" ${says}")
     message(SEND_ERROR "the icon \"${name}\" was not refused with \"${says}\": ${result} ${messages}")
   endif()
