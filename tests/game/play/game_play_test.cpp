@@ -145,9 +145,12 @@ TEST_F(GamePlayTest, AGameAsAPlayerPlaysIt) {
       },
       &screen));
   Keep(screen, "11_fullscreen");
+  // The fullscreen option follows F5, as a click on it would, and is kept.
+  EXPECT_TRUE(WaitForSetting("Fullscreen=1"));
   Key("F5");
   EXPECT_TRUE(WaitFor([&](const Image& s) { return s.width == 640 && s.height == 499 && Counter(s) > 0; }, &screen));
   Keep(screen, "12_window_again");
+  EXPECT_TRUE(WaitForSetting("Fullscreen=0"));
   EXPECT_GT(Score(screen), 0);
 
   // ---- Back to the menu: the abandoned game's score is not entered ----
