@@ -64,6 +64,14 @@ class BulletHits : public LoadedSceneWithSound {
     if (body) D3DXVec3TransformCoord(&c, &middle, &body->combinedMatrix);
     return c;
   }
+  // The world centre of car "three"'s bounding sphere.
+  D3DXVECTOR3 CarThreeCentre() {
+    ModelFrame* car = FindFrame(scene->locomotiveModel, "three");
+    EXPECT_NE(car, nullptr);
+    D3DXVECTOR3 centre(0, 0, 0);
+    if (car) D3DXVec3TransformCoord(&centre, &car->sphereCentre, &car->combinedMatrix);
+    return centre;
+  }
   void Fire(const ShotRecord& shot, BYTE sound = 1, BYTE paused = 0) {
     MachineGun::Instance()->shots.push_back(shot);
     scene->TestBulletHits(device, eye, up, sound, paused);
@@ -213,10 +221,8 @@ TEST_F(BulletHits, HitsCountWithSoundOffOrPaused) {
 }
 
 TEST_F(BulletHits, TheTrainRicochetsFromWhereTheRayStarts) {
-  ModelFrame* car = FindFrame(scene->locomotiveModel, "three");
-  ASSERT_NE(car, nullptr);
-  D3DXVECTOR3 centre;
-  D3DXVec3TransformCoord(&centre, &car->sphereCentre, &car->combinedMatrix);
+  const D3DXVECTOR3 centre = CarThreeCentre();
+  ASSERT_FALSE(HasFailure());
   const ShotRecord shot = BulletAt(centre, 5.0f, eye);
   Fire(shot);
   EXPECT_EQ(Last().hit, 1);
@@ -263,10 +269,8 @@ TEST_F(BulletHits, ABulletFiredAtATargetHitsItAtAnyFrameRate) {
 }
 
 TEST_F(BulletHits, ABulletFiredAtTheTrainStrikesItAtAnyFrameRate) {
-  ModelFrame* car = FindFrame(scene->locomotiveModel, "three");
-  ASSERT_NE(car, nullptr);
-  D3DXVECTOR3 centre;
-  D3DXVec3TransformCoord(&centre, &car->sphereCentre, &car->combinedMatrix);
+  const D3DXVECTOR3 centre = CarThreeCentre();
+  ASSERT_FALSE(HasFailure());
   const ShotRecord shot = FiredAt(centre, 60.0f, eye);
   const int perFrame = HitFrame(shot, kFrameSteps[0], true);
   ASSERT_GT(perFrame, 0);
