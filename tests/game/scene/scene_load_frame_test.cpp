@@ -250,6 +250,7 @@ TEST_F(SceneFrame, AFrameRunsTheTargetsEffectsHitsAndProjectiles) {
   scene->SetTime(13.5f);
   scene->SetFrameTime(0.02f);
   scene->ricochetEffects.push_back(PlacedEffectEntry{1, 0.0f, eye, 0, 0, 0});
+  SetRoute(1);  // outside the tunnel, wherever the locomotive's animation stands after the tests before
   Frame();
   EXPECT_TRUE(scene->projectiles.empty());
   EXPECT_TRUE(scene->shootingTargets[0].active);
