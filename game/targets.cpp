@@ -43,6 +43,12 @@ float AppearanceStep(float frameTime, float time) {
   return frameTime * kTicksPerSecond * (1.0f + speedUp);
 }
 
+// A throw is left and its moment has come. The tick that marks "no throw
+// left" lies past the appearance's end, yet a long frame can reach it first.
+bool ThrowDue(const TargetRecord& target, float time) {
+  return target.nextThrowTick != kNoThrowLeft && static_cast<float>(target.nextThrowTick) <= time;
+}
+
 void StartAppearance(TargetRecord& target) {
   target.model->finished = 0;
   target.model->playing = 1;
@@ -124,7 +130,9 @@ void Scene::UpdateShootingTargets(IDirect3DDevice8*, D3DXVECTOR3, float, D3DXVEC
             }
         }
         if (placed) model->Render();
-        if (static_cast<float>(target.nextThrowTick) <= model->time) {
+        // Every throw moment the frame passed, in order; past the second
+        // moment no throw is left, however far the frame carried the time.
+        while (ThrowDue(target, model->time)) {
           const int point = target.trainPoint;
           const bool inWindow = point >= 0 && point < kTrainPointCount && Inside(route, kThrowWindows[point]);
           if (!inWindow) {
@@ -132,8 +140,7 @@ void Scene::UpdateShootingTargets(IDirect3DDevice8*, D3DXVECTOR3, float, D3DXVEC
             if (Throw(*this, target, static_cast<int32_t>(i), 0, throwType, eye) && throwType == 1)
               PlaySoundVoice("shotlimon", "shotlimon_d1", soundOn, paused);
           }
-          if (target.nextThrowTick == kSecondThrowTick) target.nextThrowTick = kNoThrowLeft;
-          if (target.nextThrowTick == kFirstThrowTick) target.nextThrowTick = kSecondThrowTick;
+          target.nextThrowTick = target.nextThrowTick == kFirstThrowTick ? kSecondThrowTick : kNoThrowLeft;
         }
         if (model->time >= kLeaveSound && !target.leaveSoundPlayed) {
           target.leaveSoundPlayed = true;
@@ -231,9 +238,9 @@ void Scene::UpdatePesTargets(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3 eye, D3
         if (!paused) model->time += AppearanceStep(frameTime, time);
         model->SetAnimationTime(model->time);
         if (placed) model->Render();
-        if (static_cast<float>(target.nextThrowTick) <= model->time) {
+        if (ThrowDue(target, model->time)) {
           Throw(*this, target, static_cast<int32_t>(i), 1, static_cast<int32_t>(i), eye);
-          if (target.nextThrowTick == kFirstThrowTick) target.nextThrowTick = kNoThrowLeft;
+          target.nextThrowTick = kNoThrowLeft;
         }
         if (model->time >= kAppearanceEnd) {
           model->finished = 1;

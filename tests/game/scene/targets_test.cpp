@@ -323,6 +323,45 @@ TEST_F(Targets, ASideTargetThrowsOnceSilentlyWithItsOwnHand) {
   }
 }
 
+// However long the frames, a whole appearance throws a shooting target's two
+// throws and a side target's one: the tick that marks "no throw left" lies
+// past the appearance's end, and a long frame reaching it is no throw.
+TEST_F(Targets, EachAppearanceThrowsItsOwnThrowsAtAnyFrameRate) {
+  const float steps[] = {1 / 60.0f, 1 / 30.0f, 1 / 10.0f, 1 / 4.0f};
+  for (float time : {10.0f, 60.0f}) {  // 1.1 and 1.5 times speed
+    for (float step : steps) {
+      SCOPED_TRACE(testing::Message() << "time " << time << ", step " << step);
+      scene->Reset(10.0f);
+      scene->projectiles.clear();
+      scene->targetFlashEffects.clear();
+      scene->SetTime(time);
+      TargetRecord& shooting = Appearing(2, 0.0f, 24349);
+      scene->lastActivationTime = time;  // no other target comes on
+      int frames = 0;
+      while (shooting.model->playing && ++frames < 10000) Shooting(time, step);
+      std::vector<int> types;
+      for (const PlacedEffectEntry& flash : scene->targetFlashEffects) types.push_back(flash.throwType);
+      EXPECT_EQ(types, (std::vector<int>{0, 1})) << "shooting target";
+      EXPECT_EQ(scene->projectiles.size(), 2u);
+
+      scene->projectiles.clear();
+      scene->targetFlashEffects.clear();
+      TargetRecord& side = scene->sideTargets[0];  // hidden and armed, its pause over
+      side.model->finished = 1;
+      side.model->playing = 0;
+      side.model->time = 0.0f;
+      side.active = true;
+      side.hitTimer = 0.0f;
+      SetRoute(800);
+      Side(0.0f);  // the left target comes up
+      ASSERT_EQ(side.model->playing, 1);
+      for (frames = 0; side.model->playing && frames < 10000; ++frames) Side(step);
+      EXPECT_EQ(scene->targetFlashEffects.size(), 1u) << "side target";
+      EXPECT_EQ(scene->projectiles.size(), 1u);
+    }
+  }
+}
+
 TEST_F(Targets, ASideTargetRestsBetweenAppearancesOnItsStretch) {
   Side(0.1f);
   SetRoute(800);
