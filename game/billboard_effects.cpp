@@ -56,11 +56,12 @@ void Scene::UpdateEffects(IDirect3DDevice8* device, D3DXVECTOR3, float, D3DXVECT
   const float ageStep = frameTime * kTicksPerSecond;
   MachineGun* gun = MachineGun::Instance();
 
-  if (gun->shotFired) {
+  // A flash at the barrel of each shot that left the gun in this frame.
+  for (int side : gun->shotsFired) {
     EffectEntry entry;
     entry.frame = 1;
     entry.age = 0.0f;
-    entry.index = gun->shotIndex == 2 ? 1 : 0;
+    entry.index = side == 1 ? 1 : 0;
     gunFlashEffects.push_back(entry);
   }
 

@@ -21,7 +21,7 @@ void MachineGun::Load(IDirect3DDevice8* device) {
   model->playing = 0;
   model->finished = 1;
   fireRequest = 0;
-  shotFired = 0;
+  shotsFired.clear();
   trigger = 0;
 
   crosshair.anim = new BillboardAnim();
@@ -31,17 +31,17 @@ void MachineGun::Load(IDirect3DDevice8* device) {
 
 void MachineGun::Reset() {
   fireRequest = 0;
-  shotFired = 0;
+  shotsFired.clear();
   trigger = 0;
 }
 
 void MachineGun::UpdateAndRender(IDirect3DDevice8* device, D3DXMATRIX placement, BYTE sound, BYTE paused) {
-  shotFired = 0;
+  shotsFired.clear();
   fireRequest = trigger;
   if (!paused) UpdateFiring(sound, paused);
   if (model) model->translation = placement;
   device->SetTransform(D3DTS_WORLD, &placement);
-  if (shotFired) EjectShot(time, placement);
+  for (int side : shotsFired) EjectShot(time, placement, side);
   fireRequest = 0;
   // UpdateShot may remove the bullet it draws; the one that moves into its
   // place is then drawn next, so each bullet is visited once.

@@ -43,10 +43,16 @@ class MachineGun {
   void SetFrameTime(float seconds) { frameTime = seconds; }
   // Fires, ejects and draws the bullets and draws the gun at `placement`.
   void UpdateAndRender(IDirect3DDevice8* device, D3DXMATRIX placement, BYTE sound, BYTE paused);
-  // Runs the burst clock and the shot gate.
+  // Runs the burst clock and the shot gate: fires every shot whose moment
+  // this frame passed; a held trigger carries the time past a burst's end
+  // into the next burst.
   void UpdateFiring(BYTE sound, BYTE paused);
-  // Adds a bullet leaving the gun at `placement`.
-  void EjectShot(float time, D3DXMATRIX placement);
+  // Starts a burst whose clock stands at `ticks`.
+  void StartBurst(float ticks);
+  // Fires the running burst's shots whose moments its clock has reached.
+  void FireDueShots(BYTE sound, BYTE paused);
+  // Adds a bullet of `side` (1 left barrel, 2 right) leaving the gun at `placement`.
+  void EjectShot(float time, D3DXMATRIX placement, int side);
   // Moves and draws bullet `index` of `shots`; 0.
   HRESULT UpdateShot(int index, float time, IDirect3DDevice8* device);
   void DrawCrosshair(IDirect3DDevice8* device, D3DXVECTOR3 eye, D3DXVECTOR3 up);
@@ -67,7 +73,7 @@ class MachineGun {
   int lastShot = 0;                                        // shot index for which the shot gate was last reopened
   AnimatedModel* model = nullptr;  // "pulemet_a.x"; its playing, finished and time fields keep the burst
   std::vector<ShotRecord> shots;   // oldest first
-  BYTE shotFired = 0;              // a shot left the gun in this frame
+  std::vector<int> shotsFired;     // side of each shot that left the gun in this frame, in firing order
   BYTE shotSounded = 0;            // the shot gate: the current shot has fired
   XMesh* leftBullet = nullptr;     // "patron_l.x", for bullets of side 1
   XMesh* rightBullet = nullptr;    // "patron_r.x", for bullets of side 2

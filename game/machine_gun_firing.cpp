@@ -38,46 +38,64 @@ void PlayShotOnFreeVoice() {
 
 }  // namespace
 
-void MachineGun::UpdateFiring(BYTE sound, BYTE paused) {
-  if (!model) return;
-  AnimatedModel& burst = *model;
+// A new burst from `ticks` on its clock: its first shot comes at 1000 ticks,
+// its second after 3000.
+void MachineGun::StartBurst(float ticks) {
+  model->finished = 0;
+  model->playing = 1;
+  model->time = ticks;
+  shotSounded = 0;
+  nextShotTick = kFirstShotTick;
+  shotIndex = 1;
+  lastShot = 1;
+}
 
-  if (burst.finished && fireRequest) {
-    burst.finished = 0;
-    burst.playing = 1;
-    burst.time = 0.0f;
-    shotSounded = 0;
-    nextShotTick = kFirstShotTick;
-    shotIndex = 1;
-    lastShot = 1;
-  }
-  if (!burst.playing) return;
-
-  burst.time += kBurstSpeed * frameTime * kTicksPerSecond;
-  if (burst.time <= kBurstTicks) {
-    burst.SetAnimationTime(burst.time);
-  } else {
-    burst.finished = 1;
-    burst.time = 0.0f;
-    burst.playing = 0;
-    burst.SetAnimationTime(0.0f);
-  }
-
-  if (static_cast<float>(nextShotTick) < burst.time && shotIndex != lastShot && shotIndex <= kShotsPerBurst) {
-    shotSounded = 0;
-    lastShot = shotIndex;
-  }
-
-  if (burst.time >= static_cast<float>(kFirstShotTick) && !shotSounded) {
+// Fires every shot of the running burst whose moment the clock has reached,
+// in the burst's order: each with its sound and, through shotsFired, its
+// bullet and flash.
+void MachineGun::FireDueShots(BYTE sound, BYTE paused) {
+  const float t = model->time;
+  for (;;) {
+    if (static_cast<float>(nextShotTick) < t && shotIndex != lastShot && shotIndex <= kShotsPerBurst) {
+      shotSounded = 0;
+      lastShot = shotIndex;
+    }
+    if (t < static_cast<float>(kFirstShotTick) || shotSounded) return;
     if (sound == 1 && paused == 0) {
       PlayShotOnFreeVoice();
     } else if (SoundIsPlaying(kShotSound)) {
       SoundStop(kShotSound);
       SoundRewind(kShotSound);
     }
-    shotFired = 1;
+    shotsFired.push_back(shotIndex);  // 1: left barrel, 2: right
     shotSounded = 1;
     shotIndex += 1;
     nextShotTick += kShotSpacing;
   }
+}
+
+void MachineGun::UpdateFiring(BYTE sound, BYTE paused) {
+  if (!model) return;
+  AnimatedModel& burst = *model;
+
+  if (burst.finished && fireRequest) StartBurst(0.0f);
+  if (!burst.playing) return;
+
+  burst.time += kBurstSpeed * frameTime * kTicksPerSecond;
+  // A long frame can pass shot moments, a burst's end and, with the trigger
+  // held, moments of the bursts after it: each shot fires in the frame its
+  // moment falls in, whatever the frame's length.
+  for (;;) {
+    FireDueShots(sound, paused);
+    if (burst.time <= kBurstTicks) {
+      burst.SetAnimationTime(burst.time);
+      return;
+    }
+    if (!fireRequest) break;
+    StartBurst(burst.time - kBurstTicks);
+  }
+  burst.finished = 1;
+  burst.time = 0.0f;
+  burst.playing = 0;
+  burst.SetAnimationTime(0.0f);
 }

@@ -10,11 +10,11 @@ constexpr float kShotLifetime = 4.0f;  // seconds
 
 }  // namespace
 
-void MachineGun::EjectShot(float spawnTime, D3DXMATRIX placement) {
+void MachineGun::EjectShot(float spawnTime, D3DXMATRIX placement, int side) {
   ShotRecord shot;
   shot.spawnMatrix = placement;
   shot.spawnTime = spawnTime;
-  shot.side = shotIndex - 1;  // already advanced: 1 for the first shot, 2 for the second
+  shot.side = side;
   shot.hit = 0;
   // Both bullets take the left mesh's hit sphere; a mesh that failed to load
   // has a zero sphere.

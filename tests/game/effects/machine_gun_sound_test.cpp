@@ -49,10 +49,10 @@ class GunSound : public ::testing::Test {
   void Shoot(BYTE sound, BYTE paused = 0) {
     for (int frame = 0; frame < 100; ++frame) {
       gun.fireRequest = 1;
-      gun.shotFired = 0;
+      gun.shotsFired.clear();
       gun.SetFrameTime(0.01f);
       gun.UpdateFiring(sound, paused);
-      if (gun.shotFired) return;
+      if (!gun.shotsFired.empty()) return;
     }
     FAIL() << "no shot";
   }
@@ -93,9 +93,8 @@ TEST_F(GunSound, SoundOffOrPausedStopsAndRewindsThePlainSample) {
     ASSERT_TRUE(SoundIsPlaying("shotpulemet_d1"));
     Pump(kShotFrames * 2 / 3 * 2);  // two thirds of the sample played (44100 device frames a second)
     ASSERT_TRUE(SoundIsPlaying("shotpulemet"));
-    gun.shotFired = 0;
     Shoot(soundOn, paused);
-    EXPECT_EQ(gun.shotFired, 1);
+    EXPECT_EQ(gun.shotsFired.size(), 1u);
     EXPECT_FALSE(SoundIsPlaying("shotpulemet"));
     EXPECT_TRUE(SoundIsPlaying("shotpulemet_d1"));  // the copies are left alone
     for (size_t voice = 2; voice < VoiceKeys().size(); ++voice)

@@ -35,13 +35,17 @@ class Gun : public ::testing::Test {
     gun.SetFrameTime(elapsed);
     gun.UpdateAndRender(device, placement, 0, paused);
   }
-  // Runs frames of `elapsed` while the trigger is held; the frame numbers (from 1) in which a shot left.
-  std::vector<int> Hold(int frames, float elapsed) {
+  // Runs frames of `elapsed` while the trigger is held; the frame number (from 1) of each shot that left, and
+  // the shots' sides in firing order.
+  std::vector<int> Hold(int frames, float elapsed, std::vector<int>* sides = nullptr) {
     std::vector<int> shotFrames;
     for (int k = 1; k <= frames; ++k) {
       gun.trigger = 1;
       Frame(elapsed);
-      if (gun.shotFired) shotFrames.push_back(k);
+      for (int side : gun.shotsFired) {
+        shotFrames.push_back(k);
+        if (sides) sides->push_back(side);
+      }
     }
     return shotFrames;
   }
@@ -54,18 +58,40 @@ class Gun : public ::testing::Test {
 
 // At 0.01 s per frame the burst clock gains 144 ticks a frame: it reaches
 // 1000 in frame 7 (0.07 s), passes 3000 in frame 21 (0.21 s) and 4320 in
-// frame 31, which ends the burst; the next starts in frame 32, the third in
-// frame 63.
+// frame 31, which ends the burst; the held trigger carries the 144 ticks past
+// the end into the next burst, whose shots leave in frames 37 and 51.
 TEST_F(Gun, AHeldTriggerFiresTwoShotsPerBurstLeftThenRight) {
-  const std::vector<int> shots = Hold(68, 0.01f);
-  EXPECT_EQ(shots, (std::vector<int>{7, 21, 38, 52}));
+  const std::vector<int> shots = Hold(55, 0.01f);
+  EXPECT_EQ(shots, (std::vector<int>{7, 21, 37, 51}));
   ASSERT_EQ(gun.shots.size(), 4u);
   const int sides[] = {1, 2, 1, 2};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(gun.shots[i].side, sides[i]) << i;
   EXPECT_FLOAT_EQ(gun.shots[0].spawnTime, 10.07f);
   EXPECT_NEAR(gun.shots[1].spawnTime, 10.21f, 1e-4f);
   EXPECT_EQ(gun.model->playing, 1);
-  EXPECT_FLOAT_EQ(gun.model->time, 6 * 144.0f);
+  EXPECT_NEAR(gun.model->time, 25 * 144.0f, 0.01f);
+}
+
+// Held fire gives the same shots per second of game time whatever the frame
+// length: a burst of 4320 ticks every 0.3 s, each shot in the frame its moment
+// falls in, left and right in turn. In 20 s the clock runs 66 whole bursts and
+// 2880 ticks of the next: 133 shots. At 60 frames a second the shots leave in
+// the frames they always did: 5 and 13 of each burst of 18 frames.
+TEST_F(Gun, AHeldTriggerFiresAsManyShotsASecondAtAnyFrameRate) {
+  for (float fps : {60.0f, 25.0f, 10.0f, 4.0f}) {
+    SCOPED_TRACE(testing::Message() << fps << " frames a second");
+    gun.model->finished = 1;
+    gun.model->playing = 0;
+    gun.model->time = 0.0f;
+    gun.shots.clear();
+    std::vector<int> sides;
+    const int frames = static_cast<int>(20.0f * fps + 0.5f);
+    const std::vector<int> shotFrames = Hold(frames, 1.0f / fps, &sides);
+    EXPECT_EQ(shotFrames.size(), 133u);
+    for (size_t i = 0; i < sides.size(); ++i) ASSERT_EQ(sides[i], i % 2 == 0 ? 1 : 2) << "shot " << i;
+    if (fps == 60.0f && shotFrames.size() >= 6)
+      EXPECT_EQ(std::vector<int>(shotFrames.begin(), shotFrames.begin() + 6), (std::vector<int>{5, 13, 23, 31, 41, 49}));
+  }
 }
 
 TEST_F(Gun, TheBurstClockAndItsEnd) {
@@ -80,7 +106,7 @@ TEST_F(Gun, TheBurstClockAndItsEnd) {
   std::vector<int> shots;
   for (int k = 2; k <= 31; ++k) {
     Frame(0.01f);
-    if (gun.shotFired) shots.push_back(k);
+    if (!gun.shotsFired.empty()) shots.push_back(k);
   }
   EXPECT_EQ(shots, (std::vector<int>{7, 21}));
   EXPECT_EQ(gun.shotIndex, 3);
@@ -102,19 +128,33 @@ TEST_F(Gun, AClickShorterThanAFrameFiresNothing) {
   EXPECT_EQ(gun.fireRequest, 0);
 }
 
-TEST_F(Gun, AFrameLongerThanTheBurstEndsItWithoutAShot) {
+// A frame that carries the clock past shot moments and the burst's end fires
+// those shots in that frame, in order, each with its own bullet; released, the
+// burst then ends, held, the time past the end runs on in the next burst.
+TEST_F(Gun, AFrameLongerThanTheBurstFiresTheShotsItPassed) {
   gun.trigger = 1;
-  Frame(0.35f);  // 5040 ticks at once
-  EXPECT_EQ(gun.shotFired, 0);
+  Frame(0.01f);  // the burst starts: 144 ticks
+  gun.trigger = 0;
+  Frame(0.35f);  // 5040 ticks more: past both shots and the end
+  EXPECT_EQ(gun.shotsFired, (std::vector<int>{1, 2}));
+  ASSERT_EQ(gun.shots.size(), 2u);
+  EXPECT_EQ(gun.shots[0].side, 1);
+  EXPECT_EQ(gun.shots[1].side, 2);
   EXPECT_EQ(gun.model->finished, 1);
-  EXPECT_TRUE(gun.shots.empty());
-  // A burst that has run part of the way is ended the same way by one long frame.
-  const std::vector<int> shots = Hold(3, 0.01f);
-  EXPECT_TRUE(shots.empty());
+  EXPECT_EQ(gun.model->playing, 0);
+  EXPECT_FLOAT_EQ(gun.model->time, 0.0f);
+
+  gun.shots.clear();
   gun.trigger = 1;
-  Frame(0.4f);
-  EXPECT_EQ(gun.shotFired, 0);
-  EXPECT_EQ(gun.model->finished, 1);
+  Frame(0.35f);  // a new burst: 5040 ticks, its two shots, then 720 ticks into the next
+  EXPECT_EQ(gun.shotsFired, (std::vector<int>{1, 2}));
+  EXPECT_EQ(gun.model->playing, 1);
+  EXPECT_NEAR(gun.model->time, 720.0f, 0.01f);
+  Frame(0.35f);  // to 5760: the next burst's two shots, then 1440 ticks into the third, past its first
+  EXPECT_EQ(gun.shotsFired, (std::vector<int>{1, 2, 1}));
+  Frame(0.35f);  // to 6480: the third's second shot, then 2160 ticks into the fourth, past its first
+  EXPECT_EQ(gun.shotsFired, (std::vector<int>{2, 1}));
+  EXPECT_EQ(gun.shots.size(), 7u);
 }
 
 TEST_F(Gun, PausingStopsTheBurstClockButNotTheBullets) {
@@ -132,8 +172,7 @@ TEST_F(Gun, PausingStopsTheBurstClockButNotTheBullets) {
 TEST_F(Gun, BulletDistanceAndRemoval) {
   D3DXMATRIX spawn;
   D3DXMatrixTranslation(&spawn, 1, 2, 3);
-  gun.shotIndex = 2;
-  gun.EjectShot(5.0f, spawn);
+  gun.EjectShot(5.0f, spawn, 1);
   ASSERT_EQ(gun.shots.size(), 1u);
   EXPECT_EQ(gun.shots[0].side, 1);
   EXPECT_EQ(gun.shots[0].hit, 0);
@@ -169,8 +208,7 @@ TEST_F(Gun, BulletDistanceAndRemoval) {
 }
 
 TEST_F(Gun, ABulletThatHitIsDrawnOnceMoreWhereItHitThenRemoved) {
-  gun.shotIndex = 3;
-  gun.EjectShot(0.0f, placement);
+  gun.EjectShot(0.0f, placement, 2);
   gun.UpdateShot(0, 0.5f, device);
   const float atHit = gun.shots[0].flight._43;
   gun.shots[0].hit = 1;  // as the scene's hit test marks it
@@ -183,7 +221,7 @@ TEST_F(Gun, ABulletThatHitIsDrawnOnceMoreWhereItHitThenRemoved) {
 
 TEST_F(Gun, EveryBulletIsVisitedOnceWhenOneIsRemoved) {
   // Three bullets: the oldest expires this frame; the two behind it still move.
-  for (float spawned : {5.0f, 8.5f, 8.6f}) gun.EjectShot(spawned, placement);
+  for (float spawned : {5.0f, 8.5f, 8.6f}) gun.EjectShot(spawned, placement, 1);
   now = 9.0f - 0.01f;
   gun.trigger = 0;
   device->calls.clear();
@@ -209,11 +247,11 @@ TEST_F(Gun, ResetClearsTheTriggerAndFlagsButKeepsBurstAndBullets) {
   Hold(10, 0.01f);
   ASSERT_EQ(gun.shots.size(), 1u);
   gun.fireRequest = 1;
-  gun.shotFired = 1;
+  gun.shotsFired = {1};
   gun.Reset();
   EXPECT_EQ(gun.trigger, 0);
   EXPECT_EQ(gun.fireRequest, 0);
-  EXPECT_EQ(gun.shotFired, 0);
+  EXPECT_TRUE(gun.shotsFired.empty());
   EXPECT_EQ(gun.model->playing, 1);
   EXPECT_EQ(gun.shots.size(), 1u);
 }

@@ -136,12 +136,11 @@ TEST_F(Effects, APictureLaggingBehindItsAgeCatchesUpButNeverPassesIt) {
 
 TEST_F(Effects, TheTwoShotsOfABurstFlashAtTheirOwnBarrels) {
   MachineGun* gun = MachineGun::Instance();
-  gun->shotFired = 1;
-  gun->shotIndex = 2;  // right after the first shot
+  gun->shotsFired = {1};  // the first shot, from the left barrel
   Step(0.01f);
-  gun->shotIndex = 3;  // after the second
+  gun->shotsFired = {2};  // the second, from the right
   Step(0.01f);
-  gun->shotFired = 0;
+  gun->shotsFired.clear();
   ASSERT_EQ(scene->gunFlashEffects.size(), 2u);
   EXPECT_EQ(scene->gunFlashEffects[0].index, 1);
   EXPECT_EQ(scene->gunFlashEffects[1].index, 0);
@@ -150,6 +149,14 @@ TEST_F(Effects, TheTwoShotsOfABurstFlashAtTheirOwnBarrels) {
   ASSERT_EQ(places.size(), 2u);
   EXPECT_EQ(places[0], D3DXVECTOR3(-0.19f, -0.328f, -4.248f));
   EXPECT_EQ(places[1], D3DXVECTOR3(0.19f, -0.328f, -4.248f));
+  // A long frame in which the second shot of one burst and the first of the next left: a flash for each.
+  scene->gunFlashEffects.clear();
+  gun->shotsFired = {2, 1};
+  Step(0.01f);
+  gun->shotsFired.clear();
+  ASSERT_EQ(scene->gunFlashEffects.size(), 2u);
+  EXPECT_EQ(scene->gunFlashEffects[0].index, 0);
+  EXPECT_EQ(scene->gunFlashEffects[1].index, 1);
 }
 
 TEST_F(Effects, ATargetFlashFollowsTheHandUpsideDown) {

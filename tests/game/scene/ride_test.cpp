@@ -105,7 +105,7 @@ TEST_F(TrainRide, ThreeMinutesWithTheGunOnTheNearestTarget) {
     EXPECT_LE(counterBefore - scene->counter, 1);
     f.gameOvers += static_cast<int>(scene->gameOverFlashes.size() - gameOversBefore);
     for (const Projectile& p : scene->projectiles) f.throws += p.spawnTime == scene->time ? 1 : 0;
-    f.shots += gun->shotFired ? 1 : 0;
+    f.shots += static_cast<int>(gun->shotsFired.size());
     for (const PlacedEffectEntry& r : scene->ricochetEffects) {
       if (r.age != 0.0f) continue;
       bool fromTrain = false;

@@ -64,7 +64,7 @@ void LoadedScene::SetUp() {
   MachineGun* gun = MachineGun::Instance();
   gun->model = gunModel;
   gun->shots.clear();
-  gun->shotFired = 0;
+  gun->shotsFired.clear();
   D3DXMatrixIdentity(&gun->model->translation);
   gun->model->UpdateMatrices();
   scene->projectiles.clear();
