@@ -13,9 +13,6 @@ constexpr float kSceneryReach = 0.5f;
 constexpr float kSceneryHitDistance = 0.2f;
 const char* const kTrainFrames[] = {"one", "two", "three", "four", "parovoz"};
 const D3DXVECTOR3 kMuzzles[2] = {D3DXVECTOR3(-0.19f, -0.328f, -4.014f), D3DXVECTOR3(0.19f, -0.328f, -4.014f)};
-// The most starting points one test walks a bullet's path with (a path of a bullet's
-// whole life at a few frames a second takes about a hundred).
-constexpr int kMostPathSteps = 128;
 
 // Brings the ray into the frame's space and tests it against the frame's first
 // mesh; the model's hit flag tells the result. False when there is nothing to
@@ -37,13 +34,15 @@ bool TestFrame(AnimatedModel* model, const char* frameName, const D3DXVECTOR3& o
 
 // How many starting points the path from `from` to `to` is tested from, so that
 // no two are farther apart than `spacing`: 1 (only `to`) when the path is
-// shorter than that.
+// shorter than that. There is no cap that could leave gaps: a path is never
+// longer than a bullet flies in its life (4 seconds, about 1220 units), which
+// bounds the points by that length over the spacing, about 110 for the game's
+// bullets.
 int PathSteps(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float spacing) {
   const D3DXVECTOR3 path = to - from;
   const float length = D3DXVec3Length(&path);
   if (!(spacing > 0.0f) || !(length > spacing)) return 1;
-  const float steps = std::ceil(length / spacing);
-  return steps < static_cast<float>(kMostPathSteps) ? static_cast<int>(steps) : kMostPathSteps;
+  return static_cast<int>(std::ceil(length / spacing));
 }
 
 // Starting point `step` of `steps` on the path from `from` to `to`; the last is `to` itself.
@@ -62,6 +61,97 @@ void PlacedEffect(std::vector<PlacedEffectEntry>& list, const D3DXVECTOR3& posit
 
 }  // namespace
 
+// The bullet's ray from `from` against the targets: the shooting targets first,
+// then the side targets, each list in order; the first one hit takes the bullet.
+static void HitTargets(Scene& scene, ShotRecord& shot, const D3DXVECTOR3& from, const D3DXVECTOR3& direction,
+                       BYTE soundOn, BYTE paused) {
+  for (int side = 0; side < 2; ++side) {
+    std::vector<TargetRecord>& list = side ? scene.sideTargets : scene.shootingTargets;
+    for (size_t c = 0; c < list.size(); ++c) {
+      TargetRecord& target = list[c];
+      AnimatedModel* model = target.model;
+      if (!model || model->hit != 0 || shot.hit != 0 || !model->playing) continue;
+      if (!TestFrame(model, target.hitFrameName, from, direction, shot.radius, kTargetSteps)) continue;
+      if (model->hit != 1) continue;
+      shot.hit = 1;
+      EffectEntry explosion;
+      explosion.frame = 1;
+      explosion.age = 0.0f;
+      explosion.index = static_cast<int32_t>(c);
+      explosion.sideFlag = static_cast<BYTE>(side);
+      scene.explosionEffects.push_back(explosion);
+      target.wasHit = true;
+      target.hitTimer = 0.0f;
+      scene.score += 1;
+      if (side) target.active = false;
+      if (soundOn && !paused)
+        PlayOnFreeVoice("limon", "limon_d1", 9);
+      else
+        SilenceSample("limon");
+    }
+  }
+}
+
+// The bullet's ray from `from` against the train's cars, in order; the
+// ricochet shows where the ray started.
+static void StrikeTrain(Scene& scene, ShotRecord& shot, const D3DXVECTOR3& from, const D3DXVECTOR3& direction,
+                        bool ricochetSound) {
+  AnimatedModel* train = scene.locomotiveModel;
+  if (!train) return;
+  for (const char* frame : kTrainFrames) {
+    if (shot.hit != 0) return;
+    train->hit = 0;
+    if (!TestFrame(train, frame, from, direction, shot.radius, kTrainSteps)) continue;
+    if (train->hit != 1) continue;
+    shot.hit = 1;
+    PlacedEffect(scene.ricochetEffects, from);
+    if (ricochetSound)
+      PlayOnFreeVoice("pingbridge", "pingbridge_d1", 9);
+    else
+      SilenceSample("pingbridge");
+  }
+}
+
+// The bridges and the ground, for a bullet that came from `before` to `point`
+// on its path from the muzzle at `start`, as a test at `point` sees them: the
+// ray starts at `before` and reaches past `point` by 0.2 of the path from the
+// muzzle. What the bullet meets first strikes it, with one spark: where it
+// struck when that lies behind the bullet, at the bullet when ahead of it.
+static void StrikeScenery(Scene& scene, ShotRecord& shot, const D3DXVECTOR3& before, const D3DXVECTOR3& point,
+                          const D3DXVECTOR3& start, bool ricochetSound) {
+  if (!scene.sceneryMeshes) return;
+  const MeshContainer* ground = scene.sceneryMeshes->Container(2);
+  if (!ground) return;
+  const float sphere = ground->radius + kSceneryReach;
+  if (!(D3DXVec3Length(&point) < sphere) && !(D3DXVec3Length(&before) < sphere)) return;
+  const D3DXVECTOR3 path = point - start;
+  const D3DXVECTOR3 sinceBefore = point - before;
+  const float pathLength = D3DXVec3Length(&path);
+  const float behind = pathLength > 0.0f ? D3DXVec3Length(&sinceBefore) / pathLength : 0.0f;
+  const D3DXVECTOR3 meshOrigin(before.x, -before.y, before.z), meshDirection(path.x, -path.y, path.z);
+  int struck = -1;
+  float nearest = behind + kSceneryHitDistance;
+  for (size_t k = 0; k < 3; ++k) {
+    const MeshContainer* container = scene.sceneryMeshes->Container(k);
+    if (!container || !container->mesh) continue;
+    BOOL met = FALSE;
+    float distance = 0.0f;
+    D3DXIntersect(container->mesh, &meshOrigin, &meshDirection, &met, nullptr, nullptr, nullptr, &distance, nullptr,
+                  nullptr);
+    if (!met || !(distance < nearest)) continue;
+    struck = static_cast<int>(k);
+    nearest = distance;
+  }
+  if (struck < 0) return;
+  const char* sample = struck == 2 ? "pingsands" : "pingbridge";
+  if (ricochetSound)
+    PlayOnFreeVoice(sample, std::string(sample) + "_d1", 8);
+  else
+    SilenceSample(sample);
+  shot.hit = 1;
+  PlacedEffect(scene.ricochetEffects, nearest < behind ? before + path * nearest : point);
+}
+
 void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE soundOn, BYTE paused) {
   MachineGun* gun = MachineGun::Instance();
   const bool ricochetSound = soundOn && !stopped && !paused;
@@ -69,7 +159,6 @@ void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE sou
     const D3DXVECTOR3 origin(shot.world._41, shot.world._42, shot.world._43);
     D3DXVECTOR3 direction;
     D3DXVec3TransformNormal(&direction, &shot.centre, &shot.world);
-    const float stepLength = shot.radius;
 
     // The bullet's point on its path from the muzzle, for the scenery.
     const D3DXVECTOR3& muzzle = kMuzzles[shot.side == 1 ? 0 : 1];
@@ -78,97 +167,27 @@ void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE sou
     D3DXVec3TransformCoord(&point, &flown, &shot.spawnMatrix);
     D3DXVec3TransformCoord(&start, &muzzle, &shot.spawnMatrix);
 
-    // The whole path flown since the previous test is tested, not only where
-    // the bullet is now: the rays against targets and the train start from
-    // points along it no farther apart than the train's look-ahead (the
-    // shorter one), the last where the bullet is; a bullet flying no farther
-    // than that between two tests is tested from where it is, as before.
+    // The whole path flown since the previous test is tested, as tests at
+    // points along it would: no two points farther apart than the train's
+    // reach (the shorter one), the last where the bullet is. At each point,
+    // in the path's order, the targets, the train, then the scenery, so what
+    // the bullet reaches first ends it. A bullet flying no farther than that
+    // between two tests is tested once, from where it is.
     const D3DXVECTOR3 before = shot.tested ? shot.testedOrigin : origin;
     const D3DXVECTOR3 pointBefore = shot.tested ? shot.testedPoint : point;
     shot.tested = true;
     shot.testedOrigin = origin;
     shot.testedPoint = point;
     if (shot.hit != 0) continue;
-    const int steps = PathSteps(before, origin, kTrainSteps * stepLength * D3DXVec3Length(&direction));
-
-    // Targets: shooting targets first, then the side targets; one target per bullet.
+    const int steps = PathSteps(before, origin, 0.5f * kTrainSteps * shot.radius * D3DXVec3Length(&direction));
     for (int step = 1; step <= steps && shot.hit == 0; ++step) {
       const D3DXVECTOR3 from = PathPoint(before, origin, step, steps);
-      for (int side = 0; side < 2; ++side) {
-        std::vector<TargetRecord>& list = side ? sideTargets : shootingTargets;
-        for (size_t c = 0; c < list.size(); ++c) {
-          TargetRecord& target = list[c];
-          AnimatedModel* model = target.model;
-          if (!model || model->hit != 0 || shot.hit != 0 || !model->playing) continue;
-          if (!TestFrame(model, target.hitFrameName, from, direction, stepLength, kTargetSteps)) continue;
-          if (model->hit != 1) continue;
-          shot.hit = 1;
-          EffectEntry explosion;
-          explosion.frame = 1;
-          explosion.age = 0.0f;
-          explosion.index = static_cast<int32_t>(c);
-          explosion.sideFlag = static_cast<BYTE>(side);
-          explosionEffects.push_back(explosion);
-          target.wasHit = true;
-          target.hitTimer = 0.0f;
-          score += 1;
-          if (side) target.active = false;
-          if (soundOn && !paused)
-            PlayOnFreeVoice("limon", "limon_d1", 9);
-          else
-            SilenceSample("limon");
-        }
-      }
-    }
-
-    // The train's cars; the ricochet shows where the ray that struck started.
-    if (locomotiveModel)
-      for (int step = 1; step <= steps && shot.hit == 0; ++step) {
-        const D3DXVECTOR3 from = PathPoint(before, origin, step, steps);
-        for (const char* frame : kTrainFrames) {
-          if (shot.hit != 0) break;
-          locomotiveModel->hit = 0;
-          if (!TestFrame(locomotiveModel, frame, from, direction, stepLength, kTrainSteps)) continue;
-          if (locomotiveModel->hit != 1) continue;
-          shot.hit = 1;
-          PlacedEffect(ricochetEffects, from);
-          if (ricochetSound)
-            PlayOnFreeVoice("pingbridge", "pingbridge_d1", 9);
-          else
-            SilenceSample("pingbridge");
-        }
-      }
-
-    // The scenery: the two bridges and the ground, tested along the bullet's
-    // path from the muzzle while the bullet is within the ground's sphere. The
-    // ray starts at the previous test's point and reaches past the bullet by
-    // 0.2 of its path from the muzzle; a strike behind the bullet shows where
-    // it happened, one ahead of it at the bullet.
-    if (shot.hit != 0 || !sceneryMeshes) continue;
-    const MeshContainer* ground = sceneryMeshes->Container(2);
-    if (!ground) continue;
-    const float sphere = ground->radius + kSceneryReach;
-    if (!(D3DXVec3Length(&point) < sphere) && !(D3DXVec3Length(&pointBefore) < sphere)) continue;
-    const D3DXVECTOR3 path = point - start;
-    const D3DXVECTOR3 sinceBefore = point - pointBefore;
-    const float pathLength = D3DXVec3Length(&path);
-    const float behind = pathLength > 0.0f ? D3DXVec3Length(&sinceBefore) / pathLength : 0.0f;
-    const D3DXVECTOR3 meshOrigin(pointBefore.x, -pointBefore.y, pointBefore.z), meshDirection(path.x, -path.y, path.z);
-    for (size_t k = 0; k < 3; ++k) {
-      const MeshContainer* container = sceneryMeshes->Container(k);
-      if (!container || !container->mesh) continue;
-      BOOL met = FALSE;
-      float distance = 0.0f;
-      D3DXIntersect(container->mesh, &meshOrigin, &meshDirection, &met, nullptr, nullptr, nullptr, &distance, nullptr,
-                    nullptr);
-      if (!met || !(distance < behind + kSceneryHitDistance)) continue;
-      const char* sample = k == 2 ? "pingsands" : "pingbridge";
-      if (ricochetSound)
-        PlayOnFreeVoice(sample, std::string(sample) + "_d1", 8);
-      else
-        SilenceSample(sample);
-      shot.hit = 1;
-      PlacedEffect(ricochetEffects, distance < behind ? pointBefore + path * distance : point);
+      HitTargets(*this, shot, from, direction, soundOn, paused);
+      if (shot.hit == 0) StrikeTrain(*this, shot, from, direction, ricochetSound);
+      if (shot.hit == 0)
+        StrikeScenery(*this, shot, PathPoint(pointBefore, point, step - 1, steps),
+                      PathPoint(pointBefore, point, step, steps), start, ricochetSound);
     }
   }
 }
+

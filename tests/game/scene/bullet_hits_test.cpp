@@ -17,8 +17,8 @@ class BulletHits : public LoadedSceneWithSound {
     View(&eye, &look, &up);
     scene->locomotiveModel->Render();  // the cars' matrices
   }
-  // Puts shooting target 0 (or side target `side`) up at its point, posed and drawn.
-  TargetRecord& Up(bool sideTarget = false, int index = 0) {
+  // Puts shooting target `index` (on train point `point`), or side target `index`, up at its point, posed and drawn.
+  TargetRecord& Up(bool sideTarget = false, int index = 0, int point = 3) {
     if (sideTarget) {
       scene->SetFrameTime(0.0f);
       TargetRecord& t = scene->sideTargets[index];
@@ -33,7 +33,7 @@ class BulletHits : public LoadedSceneWithSound {
     }
     TargetRecord& t = scene->shootingTargets[index];
     t.active = true;
-    t.trainPoint = 3;
+    t.trainPoint = point;
     t.model->finished = 0;
     t.model->playing = 1;
     t.model->time = 10000.0f;
@@ -104,14 +104,14 @@ class BulletHits : public LoadedSceneWithSound {
   }
   // The bullet flown by the gun and tested by the scene every `step` seconds from time 10 on, for up to a second:
   // the frame in which it hit, -1 when it did not. perFrame: every test looks only ahead of where the bullet is.
-  int HitFrame(const ShotRecord& shot, float step, bool perFrame = false) {
+  int HitFrame(const ShotRecord& shot, float step, bool perFrame = false, BYTE sound = 0) {
     MachineGun* gun = MachineGun::Instance();
     gun->shots.assign(1, shot);
     for (int frame = 0; frame * step <= 1.0f; ++frame) {
       gun->UpdateShot(0, 10.0f + frame * step, device);
       if (gun->shots.empty()) return -1;
       if (perFrame) gun->shots[0].tested = false;
-      scene->TestBulletHits(device, eye, up, 0, 0);
+      scene->TestBulletHits(device, eye, up, sound, 0);
       if (gun->shots[0].hit) return frame;
     }
     return -1;
@@ -292,6 +292,47 @@ TEST_F(BulletHits, ABulletFiredAtTheTrainStrikesItAtAnyFrameRate) {
   }
 }
 
+// What the bullet reaches first along its path ends it, whatever the frame
+// length: a car 14 units before a target on the line of fire takes the bullet
+// with a ricochet, and the target stands. Fired from several distances, so the
+// frames fall at other points of the path.
+TEST_F(BulletHits, ACarBeforeATargetTakesTheBulletAtAnyFrameRate) {
+  const D3DXVECTOR3 car = CarThreeCentre();
+  ASSERT_FALSE(HasFailure());
+  for (float from = 30.0f; from < 50.0f; from += 1.5f) {
+    for (float step : kFrameSteps) {
+      SCOPED_TRACE(testing::Message() << "fired from " << from << " units, step " << step);
+      scene->Reset(10.0f);
+      scene->explosionEffects.clear();
+      scene->ricochetEffects.clear();
+      TargetRecord& t = Up(false, 0, 6);
+      const D3DXVECTOR3 target = BodyCentre(t);
+      const D3DXVECTOR3 carToTarget = target - car;
+      ASSERT_NEAR(D3DXVec3Length(&carToTarget), 14.0f, 1.0f) << "car three stands before the target on point 6";
+      // The line of fire runs through the car's centre to the target's.
+      EXPECT_GE(HitFrame(FiredAt(target, from, car), step), 0);
+      EXPECT_EQ(scene->ricochetEffects.size(), 1u);
+      EXPECT_EQ(scene->score, 0);
+      EXPECT_TRUE(scene->explosionEffects.empty());
+      EXPECT_EQ(t.model->hit, 0);
+    }
+  }
+}
+
+// Two targets in the bullet's line at one point of its path: the first in the
+// list takes the bullet, the second stands, and the score grows by one.
+TEST_F(BulletHits, ABulletScoresOnceWhereTwoTargetsStandInItsLine) {
+  TargetRecord& first = Up(false, 0);
+  TargetRecord& second = Up(false, 1);  // on the same point, in the same pose
+  Fire(BulletAt(BodyCentre(first), 5.0f, eye));
+  EXPECT_EQ(scene->score, 1);
+  ASSERT_EQ(scene->explosionEffects.size(), 1u);
+  EXPECT_EQ(scene->explosionEffects[0].index, 0);
+  EXPECT_EQ(first.model->hit, 1);
+  EXPECT_EQ(second.model->hit, 0);
+  EXPECT_FALSE(second.wasHit);
+}
+
 // A bullet seen from the gun: fired from `muzzleAt` (file coordinates) straight down, `flown` units so far.
 ShotRecord Falling(const D3DXVECTOR3& above, float flown, int side = 1) {
   ShotRecord shot;
@@ -333,15 +374,19 @@ TEST_F(BulletHits, TheGroundAndTheBridgesRicochetWithTheirOwnSounds) {
   // Farther ahead than 0.2 of the path: no strike yet.
   Fire(Falling(D3DXVECTOR3(30.0f, ground + 5.0f + 20.0f, -150.0f), 20.0f));
   EXPECT_EQ(Last().hit, 0);
-  // The first bridge's deck and the river bed below it, both within 0.2 of a 100-unit path: two ricochets.
+  // The first bridge's deck and the river bed below it, both within 0.2 of a 100-unit path: the deck, which the
+  // bullet meets first, takes it, with one spark and one sound.
   const float deck = GroundBelow(scene, 0, 0.0f, 172.0f);
   const float bed = GroundBelow(scene, 2, 0.0f, 172.0f);
   ASSERT_GT(deck, bed);
   ASSERT_LT(deck - bed, 18.0f);
   scene->ricochetEffects.clear();
   Fire(Falling(D3DXVECTOR3(0.0f, deck + 1.0f + 100.0f, 172.0f), 100.0f));
-  EXPECT_EQ(scene->ricochetEffects.size(), 2u);
+  EXPECT_EQ(Last().hit, 1);
+  ASSERT_EQ(scene->ricochetEffects.size(), 1u);
+  EXPECT_NEAR(scene->ricochetEffects[0].position.y, -(deck + 1.0f), 1e-3f) << "at the bullet: the deck lies ahead";
   EXPECT_TRUE(SoundIsPlaying("pingbridge"));
+  EXPECT_FALSE(SoundIsPlaying("pingsands_d1")) << "the ground's sample plays once, for the first strike";
 }
 
 TEST_F(BulletHits, TheGroundIsStruckWhereALongFrameCarriedTheBulletThroughIt) {
@@ -357,6 +402,26 @@ TEST_F(BulletHits, TheGroundIsStruckWhereALongFrameCarriedTheBulletThroughIt) {
   ASSERT_EQ(scene->ricochetEffects.size(), 1u);
   EXPECT_NEAR(scene->ricochetEffects[0].position.y, -ground, 1e-2f) << "the spark shows where it struck";
   EXPECT_TRUE(SoundIsPlaying("pingsands"));
+}
+
+// The bridge's deck, then the river bed below it: however long the frames,
+// the deck takes the bullet, with one spark and its own sound.
+TEST_F(BulletHits, ADeckBeforeTheRiverBedTakesTheBulletAtAnyFrameRate) {
+  const float deck = GroundBelow(scene, 0, 0.0f, 172.0f);
+  const float bed = GroundBelow(scene, 2, 0.0f, 172.0f);
+  ASSERT_GT(deck, bed);
+  for (float step : kFrameSteps) {
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    scene->ricochetEffects.clear();
+    ShotRecord shot = Falling(D3DXVECTOR3(0.0f, deck + 40.0f, 172.0f), 0.0f);
+    shot.spawnTime = 10.0f;
+    shot.centre = D3DXVECTOR3(0.0f, 0.0f, -4.4f);
+    EXPECT_GE(HitFrame(shot, step, false, 1), 1);
+    ASSERT_EQ(scene->ricochetEffects.size(), 1u);
+    EXPECT_GT(-scene->ricochetEffects[0].position.y, deck - 0.5f) << "the spark is at the deck or above it";
+    EXPECT_TRUE(SoundIsPlaying("pingbridge"));
+    EXPECT_FALSE(SoundIsPlaying("pingsands"));
+  }
 }
 
 TEST_F(BulletHits, NoScenerySoundWhenStoppedButTheStrikeStays) {
