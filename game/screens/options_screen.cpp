@@ -158,4 +158,7 @@ void OptionsScreen::Toggle(size_t row) {
 void OptionsScreen::FullscreenSwitched(bool fullscreenNow) {
   if (items.size() <= kFullscreenRow) return;  // not loaded yet: the stored mode is applied after the slides
   if ((items[kFullscreenRow].state == 1) != fullscreenNow) Toggle(kFullscreenRow);
+  // A click's switch still waiting for the next frame is settled: the display
+  // now is what the row shows, and switching again would undo it.
+  fullscreenChanged = 0;
 }

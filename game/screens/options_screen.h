@@ -37,8 +37,9 @@ class OptionsScreen {
   // and height are the client size, the cursor in client pixels.
   void UpdateAndRender(BYTE clicked, float width, float height, float cursorX, float cursorY);
   // The display was switched without the page (F5): the fullscreen row takes
-  // the mode the game is now in as a click would (shown and saved), raising
-  // no request. Nothing before the options are loaded.
+  // the mode the game is now in as a click would (shown and saved), and a
+  // switch request still pending is dropped. Nothing before the options are
+  // loaded.
   void FullscreenSwitched(bool fullscreenNow);
 
   BYTE fullscreen = 0;

@@ -743,6 +743,25 @@ class GameAppSwitchTest : public GameAppTest {
     ASSERT_EQ(options->CreateDeviceResources(app->device), 0);
     options->musicChanged = 0;
   }
+  // In a window with the options loaded: a click on the fullscreen row (as the menu's frame takes it) and an F5,
+  // in that order or the other, then two frames.
+  void ClickRowAndF5InOneFrame(bool clickFirst) {
+    CreateDevice(0);
+    LoadOptions("[Game]\r\nsound=1\r\n");
+    options->displayModeChanged = 0;
+    ASSERT_TRUE(app->isWindowed);
+    const auto click = [&] { options->UpdateAndRender(1, 640.0f, 499.0f, 320.0f, (200.0f + 80.0f * 2 + 16.0f) * 0.5f); };
+    if (clickFirst) {
+      click();  // the row turns on and asks the next frame to switch
+      PressF5();
+    } else {
+      PressF5();
+      click();  // the row turns off again and asks the next frame to switch back
+    }
+    for (int frame = 0; frame < 2; ++frame) ASSERT_EQ(app->UpdateFrame(), S_OK);
+    EXPECT_EQ(options->fullscreenChanged, 0);
+    EXPECT_TRUE(boxes.empty());
+  }
   // Draws the options page with the cursor away from it: 1 when the fullscreen row shows "on", 0 for "off".
   int ShownFullscreen() {
     OptionItem& row = options->items[2];
@@ -887,6 +906,26 @@ TEST_F(GameAppSwitchTest, F5ChangesTheFullscreenOptionAsAClickOnItDoes) {
   EXPECT_EQ(ShownFullscreen(), 0);
   EXPECT_EQ(StoredFullscreen(), "0");
   EXPECT_TRUE(boxes.empty());
+}
+
+// A click on the fullscreen row and F5 within one frame, in either order: once
+// the frames after them have run, the display, the row and the file agree.
+TEST_F(GameAppSwitchTest, AClickOnTheRowThenF5BeforeTheNextFrameLeaveDisplayAndOptionTogether) {
+  ClickRowAndF5InOneFrame(true);
+  EXPECT_FALSE(app->isWindowed);
+  EXPECT_EQ(options->fullscreen, 1);
+  EXPECT_EQ(ShownFullscreen(), 1);
+  EXPECT_EQ(StoredFullscreen(), "1");
+  EXPECT_EQ(d3d.lastDevice->resets, 1) << "F5's switch settles the click's";
+}
+
+TEST_F(GameAppSwitchTest, F5ThenAClickOnTheRowBeforeTheNextFrameLeaveDisplayAndOptionTogether) {
+  ClickRowAndF5InOneFrame(false);
+  EXPECT_TRUE(app->isWindowed);
+  EXPECT_EQ(options->fullscreen, 0);
+  EXPECT_EQ(ShownFullscreen(), 0);
+  EXPECT_EQ(StoredFullscreen(), "0");
+  EXPECT_EQ(d3d.lastDevice->resets, 2);
 }
 
 TEST_F(GameAppSwitchTest, F5KeepsTheOptionAtTheModeTheGameIsInWhenASwitchFails) {
