@@ -7,10 +7,14 @@
 # it writes that source.
 
 # korvash_resource_files(script out): the files the script's ICON statements name, as paths in the script's folder.
-# Fails when one is not a plain file name there, or no such file exists: the program would lack it.
+# Fails when one is not a plain file name there, or no such file exists: the program would lack it. A statement is
+# read as the layer's parser (platform/win32/resources.cpp) reads it: `<id> ICON "<file>"` at the start of a line,
+# white space being any of space, tab, CR, VT and FF and none needed between the three parts (`101 ICON"a.bmp"`).
 function(korvash_resource_files script out)
   file(READ "${script}" text)
-  string(REGEX MATCHALL "(^|\n)[ \t]*[0-9]+[ \t]+ICON[ \t]+\"[^\"\n]*\"" statements "${text}")
+  string(ASCII 11 12 vtff)
+  set(space "[ \t\r${vtff}]*")
+  string(REGEX MATCHALL "(^|\n)${space}[0-9]+${space}ICON${space}\"[^\"\n]*\"" statements "${text}")
   get_filename_component(folder "${script}" DIRECTORY)
   set(files)
   foreach(statement IN LISTS statements)

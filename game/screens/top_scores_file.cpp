@@ -126,9 +126,13 @@ void TopScores::Load() {
     fileUnreadable = true;
     return;
   }
+  // An editor may save the file with a UTF-8 byte-order mark, as the
+  // settings reader allows too; it is not part of the first line.
+  std::string_view body(text);
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
   // Each line stands alone: a damaged one costs that line only (the next
   // Save leaves it out) and never takes a word from another.
-  LineReader lines(text);
+  LineReader lines(body);
   std::string_view line;
   int32_t score = 0;
   std::string name;

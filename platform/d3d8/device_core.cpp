@@ -415,10 +415,10 @@ HRESULT Device::SetCursorProperties(UINT hotSpotX, UINT hotSpotY, IDirect3DSurfa
 }
 
 BOOL Device::ShowCursor(BOOL show) {
-  // The answer is whether the cursor was visible, which needs a picture; the
-  // request is kept either way, so a picture set later shows at once.
-  const BOOL previous = cursorShown_ && cursor_ ? TRUE : FALSE;
-  cursorShown_ = show != FALSE;
+  // Without a cursor picture there is nothing to show, and the request is
+  // not kept: a picture set later stays hidden until the next ShowCursor.
+  const BOOL previous = cursorShown_ ? TRUE : FALSE;
+  cursorShown_ = show != FALSE && cursor_ != nullptr;
   platform::SetDeviceCursor(cursor_, cursorShown_);
   return previous;
 }

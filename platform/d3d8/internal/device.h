@@ -251,7 +251,7 @@ class Device final : public IDirect3DDevice8 {
 
   // Cursor.
   SDL_Cursor* cursor_ = nullptr;
-  bool cursorShown_ = false;  // asked for by ShowCursor; it shows once a picture is set too
+  bool cursorShown_ = false;  // shown by ShowCursor, with a picture set
 
   // The settings changed since this device last drew (what GL holds is the
   // context's state mirror's business).

@@ -143,6 +143,7 @@ TEST_F(TopScoresTest, ReadsEveryWellFormedLineAndSkipsEachDamagedOne) {
     std::vector<int> skippedLines;  // one warning each
   };
   const std::string longName(100000, 'L');
+  const std::string mark = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
   const Case cases[] = {
       {"a line without a number", "30 A\r\n20 B\r\nxx C\r\n10 D\r\n", {{30, "A"}, {20, "B"}, {10, "D"}}, {3}},
       {"a name with spaces, third of five lines",
@@ -181,6 +182,12 @@ TEST_F(TopScoresTest, ReadsEveryWellFormedLineAndSkipsEachDamagedOne) {
       {"any word is a name", "9 lower-case.and?\r\n", {{9, "lower-case.and?"}}, {}},
       {"a very long name", "1 " + longName + "\r\n", {{1, longName}}, {}},
       {"empty file", "", {}, {}},
+      {"a byte-order mark at the start", mark + "900 ALICE\r\n500 BOB\r\n", {{900, "ALICE"}, {500, "BOB"}}, {}},
+      {"a byte-order mark alone", mark, {}, {}},
+      {"a byte-order mark anywhere else is part of its line",
+       mark + mark + "9 A\r\n8 B\r\n" + mark + "7 C\r\n",
+       {{8, "B"}},
+       {1, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,6 +201,17 @@ TEST_F(TopScoresTest, ReadsEveryWellFormedLineAndSkipsEachDamagedOne) {
     for (int line : c.skippedLines) expected.push_back(Skipped(line));
     EXPECT_EQ(LinesOf(said), expected);
   }
+}
+
+TEST_F(TopScoresTest, AFileSavedWithAByteOrderMarkKeepsItsTopScoreAndIsWrittenBackWithout) {
+  Write("score.top", std::string("\xEF\xBB\xBF") + "900 ALICE\r\n500 BOB\r\n");
+  testing::internal::CaptureStderr();
+  {
+    TopScores table;
+    table.Save();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Read("score.top"), "900 ALICE\r\n500 BOB\r\n");
 }
 
 TEST_F(TopScoresTest, ManyLinesAreReadAndFifteenWritten) {

@@ -207,15 +207,16 @@ TEST_F(Presenting, FrontBufferCopiesThePicture) {
   EXPECT_EQ(small->Release(), 0u);
 }
 
-// ShowCursor answers whether the cursor was visible, which takes a picture;
-// what it asks for is kept, whichever comes first.
-TEST_F(Presenting, ShowCursorIsKeptUntilAPictureIsSet) {
+// As on the reference device, ShowCursor while no picture is set changes
+// nothing: once one is set the cursor is still hidden, so the next
+// ShowCursor(TRUE) answers FALSE and the one after TRUE.
+TEST_F(Presenting, ShowCursorBeforeAPictureIsNotKept) {
   ASSERT_EQ(CreateDevice(32, 32), D3D_OK);
-  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   IDirect3DSurface8* picture = nullptr;
   ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
   ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+  EXPECT_EQ(device_->ShowCursor(TRUE), FALSE);
   EXPECT_EQ(device_->ShowCursor(TRUE), TRUE);
   EXPECT_EQ(device_->ShowCursor(FALSE), TRUE);
   EXPECT_EQ(device_->ShowCursor(FALSE), FALSE);
@@ -226,24 +227,23 @@ TEST_F(Presenting, ShowCursorIsKeptUntilAPictureIsSet) {
   EXPECT_EQ(picture->Release(), 0u);
 }
 
-// In fullscreen the device's cursor is what shows, as soon as it has both
-// its picture and its ShowCursor(TRUE), in either order.
-TEST_F(Presenting, FullscreenShowsTheDeviceCursorWhicheverCallCameFirst) {
+// In fullscreen the device's cursor shows once it has its picture and then a
+// ShowCursor(TRUE), the order the framework uses; a ShowCursor(TRUE) made
+// before the picture shows nothing, then or when the picture comes.
+TEST_F(Presenting, FullscreenShowsTheDeviceCursorOnAShowCursorAfterItsPicture) {
   const HCURSOR shape = SetCursor(nullptr);  // no window cursor to fall back on
-  for (const bool showFirst : {true, false}) {
-    SCOPED_TRACE(showFirst ? "ShowCursor first" : "picture first");
+  for (const bool showFirst : {false, true}) {
+    SCOPED_TRACE(showFirst ? "ShowCursor before the picture too" : "picture first");
     ASSERT_EQ(CreateDevice(800, 600, false), D3D_OK);
     IDirect3DSurface8* picture = nullptr;
     ASSERT_EQ(device_->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &picture), D3D_OK);
     if (showFirst) {
       device_->ShowCursor(TRUE);
       EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-      ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
-    } else {
-      ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
-      EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-      device_->ShowCursor(TRUE);
     }
+    ASSERT_EQ(device_->SetCursorProperties(0, 0, picture), D3D_OK);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    device_->ShowCursor(TRUE);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     device_->ShowCursor(FALSE);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);

@@ -1,5 +1,6 @@
 # The build step that puts a resource script and the files it names into a program: every byte of a file comes
-# through, an empty file too, and a script naming a file that is missing or outside its folder stops the build.
+# through, an empty file too, every spelling of an ICON statement that the layer reads is built in, and a script
+# naming a file that is missing or outside its folder stops the build with the script's name.
 # Run with -DEMBED=<cmake/EmbedResources.cmake> -DWORK=<a scratch folder>.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -33,14 +34,22 @@ foreach(value RANGE 255)
 endforeach()
 execute_process(COMMAND printf "${all}" OUTPUT_FILE ${WORK}/bytes.bmp)
 file(WRITE ${WORK}/empty.bmp "")
+foreach(name IN ITEMS joined glued spaced)
+  file(WRITE ${WORK}/${name}.bmp "${name}")
+endforeach()
 file(SIZE ${WORK}/bytes.bmp size)
 if(NOT size EQUAL 256)
   message(FATAL_ERROR "the fixture holds ${size} bytes, not 256")
 endif()
 
-embed("1 ICON \"bytes.bmp\"\n2 ICON \"empty.bmp\" // none\n// 3 ICON \"absent.bmp\"\n" result messages source)
+# The layer's parser needs no white space between the parts of a statement, and takes VT and FF for white space.
+string(ASCII 11 vt)
+string(ASCII 12 ff)
+set(script "1 ICON \"bytes.bmp\"\n2 ICON \"empty.bmp\" // none\n// 3 ICON \"absent.bmp\"\n4 ICON\"joined.bmp\"\r\n")
+string(APPEND script "5ICON\"glued.bmp\"\n${vt}6${ff}ICON\t\"spaced.bmp\"\n")
+embed("${script}" result messages source)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "a script naming two files was refused: ${messages}")
+  message(FATAL_ERROR "a script naming five files was refused: ${messages}")
 endif()
 set(expected "")
 foreach(value RANGE 255)
@@ -54,7 +63,8 @@ if(at EQUAL -1)
   message(SEND_ERROR "the bytes 0x00 to 0xff do not come through in order:\n${source}")
 endif()
 foreach(added IN ITEMS "\"test.rc\", RT_RCDATA, kResource0" "\"bytes.bmp\", RT_RCDATA, kResource1"
-                      "\"empty.bmp\", RT_RCDATA, nullptr, 0")
+                      "\"empty.bmp\", RT_RCDATA, nullptr, 0" "\"joined.bmp\", RT_RCDATA, kResource3"
+                      "\"glued.bmp\", RT_RCDATA, kResource4" "\"spaced.bmp\", RT_RCDATA, kResource5")
   string(FIND "${source}" "platform::AddResource(${added}" at)
   if(at EQUAL -1)
     message(SEND_ERROR "no AddResource(${added}...) in:\n${source}")
@@ -65,17 +75,19 @@ if(NOT at EQUAL -1)
   message(SEND_ERROR "a commented-out icon was built in")
 endif()
 
-# Files the program would lack: the build stops and says which.
+# Files the program would lack, in either spelling: the build stops and says which, in which script.
 foreach(case IN ITEMS "absent.bmp|is missing" "../bytes.bmp|is not a file name" "sub/bytes.bmp|is not a file name"
                       ".hidden|is not a file name" "|is not a file name")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
   list(GET parts 1 says)
-  embed("101 ICON \"${name}\"\n" result messages source)
-  # CMake wraps its messages by their length, which the folders' paths change.
-  string(REGEX REPLACE "[ \t\n]+" " " messages "${messages}")
-  if(result EQUAL 0 OR NOT messages MATCHES "the icon \"${name}\" ${says}")
-    message(SEND_ERROR "the icon \"${name}\" was not refused with \"${says}\": ${result} ${messages}")
-  endif()
+  foreach(statement IN ITEMS "101 ICON \"${name}\"" "101 ICON\"${name}\"")
+    embed("${statement}\n" result messages source)
+    # CMake wraps its messages by their length, which the folders' paths change.
+    string(REGEX REPLACE "[ \t\n]+" " " messages "${messages}")
+    if(result EQUAL 0 OR NOT messages MATCHES "test\\.rc: the icon \"${name}\" ${says}")
+      message(SEND_ERROR "${statement} was not refused with \"test.rc: ... ${says}\": ${result} ${messages}")
+    endif()
+  endforeach()
 endforeach()
 message(STATUS "resource embedding checked")
