@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/play/game_player.h"
+#include "tests/game/play/top_scores_row.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,17 +26,6 @@ constexpr int kFramesWithoutProgress = 15000;
 
 // The fade from black after the glare lasts 160 frames; the name is typed once it is over.
 constexpr int kFadeFrames = 160;
-
-// The 0-based row a new score takes in a table of "score name" lines: after every entry of as much or more.
-int RowOf(int score, const std::string& table) {
-  std::istringstream in(table);
-  long entry = 0;
-  std::string name;
-  int row = 0;
-  while (in >> entry >> name)
-    if (entry >= score) ++row;
-  return row;
-}
 
 // The part of the top-scores page where the name of the entry on `row` is drawn: its text starts at x = -0.55 of
 // the viewport (-1 to 1 across and down) at y = row * 0.04 * 2.4 - 0.593 (summed in single precision as the page
