@@ -130,8 +130,6 @@ void GamePlayer::TearDown() {
 
 namespace {
 
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
 // The first window below parent (itself included) whose name is exactly name; 0 when there is none.
 Window FindWindowNamed(Display* display, Window parent, const char* name) {
   char* found = nullptr;
@@ -152,19 +150,23 @@ Window FindWindowNamed(Display* display, Window parent, const char* name) {
 void GamePlayer::Start(const std::string& program, const std::vector<std::string>& environment) {
   // KORVASH_GAME may name another build of the program.
   const char* chosen = std::getenv("KORVASH_GAME");
-  const std::string file = chosen != nullptr ? std::string(chosen) : program;
-  ASSERT_EQ(access(file.c_str(), X_OK), 0) << file << " is missing: build it first";
-  game_ = std::make_unique<GameProcess>(file, folder_, environment);
+  Launch(chosen != nullptr ? std::string(chosen) : program, environment);
+}
+
+void GamePlayer::Launch(const std::string& program, const std::vector<std::string>& environment) {
+  ASSERT_EQ(access(program.c_str(), X_OK), 0) << program << " is missing: build it first";
+  game_ = std::make_unique<GameProcess>(program, folder_, environment);
   ASSERT_TRUE(game_->started());
   // Looked for as often as a frame could come: the loading picture shows only while the world loads, which a
   // Release program on a quiet machine does in well under a second.
   const auto deadline = Clock::now() + kPatience;
   while (window_ == 0 && Clock::now() < deadline && game_->Running()) {
-    // A window that goes while the tree is walked is no error here.
-    const XErrorHandler previous = XSetErrorHandler(IgnoreXErrors);
-    window_ = FindWindowNamed(display_, DefaultRootWindow(display_), "Korvash");
-    XSync(display_, False);
-    XSetErrorHandler(previous);
+    {
+      // A window that goes while the tree is walked is no error here.
+      const XErrorsIgnored ignored;
+      window_ = FindWindowNamed(display_, DefaultRootWindow(display_), "Korvash");
+      XSync(display_, False);
+    }
     if (window_ == 0) std::this_thread::sleep_for(5ms);
   }
   ASSERT_NE(window_, 0u) << game_->Output();
@@ -210,29 +212,36 @@ bool GamePlayer::PauseShown(const Image& s) {
   return Shows(s, pausePicture_, 640 - 247 / 2.0f, s.height / 2.0f / Scale(s) - 79 / 2.0f, 247, 79) < 50;
 }
 
-bool GamePlayer::WaitFor(const std::function<bool(const Image&)>& check, Image* last) {
+GamePlayer::WatchEnd GamePlayer::Watch(const std::function<bool(const Image&)>& check, int screens, Image* last) {
   const auto deadline = Clock::now() + kPatience;
-  do {
+  Image previous = Screen();
+  int changes = 0;
+  for (;;) {
     *last = Screen();
-    if (last->width > 0 && check(*last)) return true;
+    if (last->width > 0 && check(*last)) return WatchEnd::kPassed;
+    // A game that has ended draws nothing more: its window has gone with it.
+    if (!game_->Running()) return WatchEnd::kGameEnded;
+    if (last->width > 0 &&
+        (last->width != previous.width || last->height != previous.height || last->rgb != previous.rgb))
+      ++changes;
+    if (changes >= screens) return WatchEnd::kScreens;
+    if (Clock::now() >= deadline) return WatchEnd::kPatience;
+    previous = *last;
     std::this_thread::sleep_for(20ms);
-  } while (Clock::now() < deadline && game_->Running());
+  }
+}
+
+bool GamePlayer::WaitFor(const std::function<bool(const Image&)>& check, Image* last) {
+  if (Watch(check, kAnyScreens, last) == WatchEnd::kPassed) return true;
   Keep(*last, "failed_" + std::to_string(++failures_));
   return false;
 }
 
 bool GamePlayer::WaitForFrames(int frames) {
-  Image last = Screen();
-  int changes = 0;
-  Image screen;
-  const bool drawn = WaitFor(
-      [&](const Image& s) {
-        if (s.width != last.width || s.height != last.height || s.rgb != last.rgb) ++changes;
-        last = s;
-        return changes >= frames;
-      },
-      &screen);
-  return drawn;
+  Image last;
+  if (Watch([](const Image&) { return false; }, frames, &last) == WatchEnd::kScreens) return true;
+  Keep(last, "failed_" + std::to_string(++failures_));
+  return false;
 }
 
 void GamePlayer::Xdotool(const std::string& arguments) { RunCommand("xdotool " + arguments + " 2>/dev/null"); }
@@ -263,13 +272,21 @@ void GamePlayer::Key(const std::string& keys) {
   Xdotool("key --clearmodifiers " + keys);
 }
 
-bool GamePlayer::WaitForSetting(const std::string& line) {
-  const auto deadline = Clock::now() + kPatience;
-  while (Clock::now() < deadline) {
-    if (Settings().find(line + "\r\n") != std::string::npos) return true;
-    std::this_thread::sleep_for(100ms);
+::testing::AssertionResult GamePlayer::WaitForSetting(const std::string& line) {
+  auto written = [&] { return Settings().find(line + "\r\n") != std::string::npos; };
+  Image last;
+  const WatchEnd end = Watch([&](const Image&) { return written(); }, kSettingScreens, &last);
+  // A game that wrote the line as it ended has answered too.
+  if (end == WatchEnd::kPassed || written()) return ::testing::AssertionSuccess();
+  Keep(last, "failed_" + std::to_string(++failures_));
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "the settings file has no line \"" << line << "\": ";
+  switch (end) {
+    case WatchEnd::kGameEnded: failure << "the game has ended with exit code " << game_->WaitForExit(); break;
+    case WatchEnd::kScreens: failure << "the game drew " << kSettingScreens << " new screens without it"; break;
+    default: failure << "the game did not write it within the patience"; break;
   }
-  return false;
+  return failure << "\n--- the settings file:\n" << Settings() << "\n--- the game's output:\n" << game_->Output();
 }
 
 bool GamePlayer::FireUntilAHit(Image* scored) {

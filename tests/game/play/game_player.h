@@ -27,6 +27,10 @@ constexpr std::chrono::minutes kPatience{15};
 // 50 s of game time in all, however long the machine takes to draw them (a target falls within the first sweep).
 constexpr int kFiringSweeps = 40;
 
+// A setting is written in the frame that takes the click or key asking for it. A wait for one gives up once the
+// screen has been seen to change this many times without it: at least as many frames, 5 s of game time.
+constexpr int kSettingScreens = 300;
+
 // The stepped clock every game is started on: each frame is 1/60 s of game time, whatever real time it takes.
 inline constexpr const char* kClockStep = "KORVASH_CLOCK_STEP=16.667";
 
@@ -60,6 +64,8 @@ class GamePlayer : public ::testing::Test {
 
   // Starts the program (KORVASH_GAME names another one) and finds its window.
   void Start(const std::string& program, const std::vector<std::string>& environment);
+  // Starts exactly this program and finds its window.
+  void Launch(const std::string& program, const std::vector<std::string>& environment);
 
   Picture Load(const std::string& name);
   Image Screen() { return Capture(display_, window_); }
@@ -78,7 +84,7 @@ class GamePlayer : public ::testing::Test {
   bool MenuShown(const Image& s);
   bool PauseShown(const Image& s);
 
-  // Polls the screen until the check passes; the last screen is left in *last.
+  // Polls the screen until the check passes; the last screen is left in *last. Gives up once the game has ended.
   // A screen that never passes is kept as "failed_<n>.png" for a look.
   bool WaitFor(const std::function<bool(const Image&)>& check, Image* last);
   // Waits until the screen has changed `frames` times: the game has drawn at least that many new pictures
@@ -94,7 +100,10 @@ class GamePlayer : public ::testing::Test {
   void ClickAt(int x, int y);
   void Key(const std::string& keys);
   std::string Settings() { return ReadFile(folder_ + "/korvash.ini"); }
-  bool WaitForSetting(const std::string& line);
+  // Waits until the settings file has the line. Fails, with the file and the game's output, as soon as the game
+  // has ended, or once it has drawn kSettingScreens new screens without the line (a page that stands still draws
+  // none: there only the game's end or the patience ends the wait).
+  ::testing::AssertionResult WaitForSetting(const std::string& line);
 
   // Holds the left button and sweeps across the train until the score rises, for at most kFiringSweeps sweeps;
   // the screen that shows it.
@@ -108,6 +117,15 @@ class GamePlayer : public ::testing::Test {
   Picture startIdle_, startHover_, pausePicture_, cursor_;
   std::unique_ptr<GameProcess> game_;
   int failures_ = 0;
+
+ private:
+  // How a watch of the screen ended.
+  enum class WatchEnd { kPassed, kScreens, kGameEnded, kPatience };
+  static constexpr int kAnyScreens = 1 << 30;
+  // Polls the screen until the check passes, the screen has been seen to change `screens` times (the game has
+  // drawn at least that many new pictures), the game has ended or the patience has run out; the last screen is
+  // left in *last. What every wait on the game is made of.
+  WatchEnd Watch(const std::function<bool(const Image&)>& check, int screens, Image* last);
 };
 
 }  // namespace game_play

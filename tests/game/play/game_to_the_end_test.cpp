@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/play/game_player.h"
+#include "tests/game/play/top_scores_row.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -18,25 +18,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The counter starts at 100 and falls by one per pip that reaches the gun: several minutes of game time, which a
-// loaded machine may take hours to draw. So the ride is watched by its progress in the game's frames: a look at
-// the screen that differs from the one before shows at least one new frame (every frame of the ride differs).
+// loaded machine may take hours to draw. So the ride is watched by its progress in new screens: the screen is
+// looked at ten times a second or less often, and a look that differs from the one before is a new screen, which
+// shows at least one new frame (every frame of the ride differs) however many the game drew between the looks.
 // The counter falls within two minutes of game time of its last fall, and the glare and the fade after it take
-// less; a ride seen this many frames (over four minutes of game time) on without either has stopped.
-constexpr int kFramesWithoutProgress = 15000;
+// less; a ride seen this many new screens on without either (so at least as many frames: over four minutes of
+// game time) has stopped.
+constexpr int kNewScreensWithoutProgress = 15000;
 
 // The fade from black after the glare lasts 160 frames; the name is typed once it is over.
 constexpr int kFadeFrames = 160;
-
-// The 0-based row a new score takes in a table of "score name" lines: after every entry of as much or more.
-int RowOf(int score, const std::string& table) {
-  std::istringstream in(table);
-  long entry = 0;
-  std::string name;
-  int row = 0;
-  while (in >> entry >> name)
-    if (entry >= score) ++row;
-  return row;
-}
 
 // The part of the top-scores page where the name of the entry on `row` is drawn: its text starts at x = -0.55 of
 // the viewport (-1 to 1 across and down) at y = row * 0.04 * 2.4 - 0.593 (summed in single precision as the page
@@ -98,23 +89,23 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
   bool glareSeen = false;
   const auto rideStart = Clock::now();
   bool tableSeen = false;
-  // Frames seen since the counter last fell (or the glare came), the most of them, and when a new frame was last
-  // seen: a game that draws none for the patience has stopped.
-  int framesWithoutProgress = 0, longestWithoutProgress = 0;
+  // New screens seen since the counter last fell (or the glare came), the most of them, and when a new screen was
+  // last seen: a game that shows none for the patience has stopped.
+  int newScreensWithoutProgress = 0, longestWithoutProgress = 0;
   Image previous;
-  auto lastNewFrame = Clock::now();
-  while (!tableSeen && game_->Running() && framesWithoutProgress < kFramesWithoutProgress &&
-         Clock::now() - lastNewFrame < kPatience) {
+  auto lastNewScreen = Clock::now();
+  while (!tableSeen && game_->Running() && newScreensWithoutProgress < kNewScreensWithoutProgress &&
+         Clock::now() - lastNewScreen < kPatience) {
     screen = Screen();
     if (screen.width != previous.width || screen.rgb != previous.rgb) {
-      ++framesWithoutProgress;
-      lastNewFrame = Clock::now();
+      ++newScreensWithoutProgress;
+      lastNewScreen = Clock::now();
     }
     previous = screen;
     const int counter = Counter(screen), shown = Score(screen);
     if (counter >= 0 && shown >= 0 && counter < lowestCounter) {
       lowestCounter = counter;
-      framesWithoutProgress = 0;
+      newScreensWithoutProgress = 0;
       if (counter % 25 == 0) Keep(screen, "end_02_counter_" + std::to_string(counter));
     }
     if (counter > 0 && shown >= 0) {
@@ -123,20 +114,21 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
       // A ride frame is far brighter: this is the glare past its flash, or the fade after it.
       if (!glareSeen) {
         Keep(screen, "end_03_glare");
-        framesWithoutProgress = 0;
+        newScreensWithoutProgress = 0;
       }
       glareSeen = true;
     }
-    longestWithoutProgress = std::max(longestWithoutProgress, framesWithoutProgress);
+    longestWithoutProgress = std::max(longestWithoutProgress, newScreensWithoutProgress);
     tableSeen = tableShown(screen);
     // A look ten times a second is plenty for a ride of minutes, and leaves the machine to the game (each look
     // copies the whole window).
     if (!tableSeen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::printf("the ride to the end took %.0f s; the most frames seen between two falls of the counter: %d\n",
+  std::printf("the ride to the end took %.0f s; the most new screens seen between two falls of the counter: %d\n",
               std::chrono::duration<double>(Clock::now() - rideStart).count(), longestWithoutProgress);
   ASSERT_TRUE(tableSeen) << "the table did not come; the counter's lowest reading " << lowestCounter << ", "
-                         << framesWithoutProgress << " frames seen since it last fell\n"
+                         << newScreensWithoutProgress
+                         << " new screens (each one frame or more) seen since it last fell\n"
                          << game_->Output();
   Keep(screen, "end_04_name_entry");
   EXPECT_TRUE(glareSeen);

@@ -14,9 +14,19 @@
 #include <stb_image_write.h>
 
 namespace game_play {
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XErrorsIgnored::XErrorsIgnored() : previous_(XSetErrorHandler(IgnoreXError)) {}
+XErrorsIgnored::~XErrorsIgnored() { XSetErrorHandler(previous_); }
 
 Image Capture(Display* display, Window window) {
   Image image;
+  // Both requests wait for the server's answer, so an error they meet comes while this lives.
+  const XErrorsIgnored ignored;
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return image;
   XImage* x = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);

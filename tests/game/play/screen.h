@@ -25,7 +25,20 @@ struct Picture {
   const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-// The window's contents as the X server shows them; empty when it cannot be read.
+// While one lives, an X error is ignored instead of ending the program (Xlib's default): the failed call returns
+// its failure. A window that goes with its program, while it is read or looked for, is then no error.
+class XErrorsIgnored {
+ public:
+  XErrorsIgnored();
+  ~XErrorsIgnored();
+  XErrorsIgnored(const XErrorsIgnored&) = delete;
+  XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+ private:
+  XErrorHandler previous_;
+};
+
+// The window's contents as the X server shows them; empty when it cannot be read (as when it has gone).
 Image Capture(Display* display, Window window);
 bool SavePng(const Image& image, const std::string& path);
 // Empty when the file cannot be read.
