@@ -303,5 +303,48 @@ TEST_F(RideOnScreen, ATargetThrowsFirstWithTheHandOnTheViewersLeft) {
   point.offset = offset;
 }
 
+// At ten frames a second a burst aimed at a target standing behind a car, seen
+// from the gun, strikes the car as at sixty: sparks on the car, the target up.
+TEST_F(RideOnScreen, AtTenFramesASecondABulletAtACarBeforeATargetRicochets) {
+  Ride ride(device, scene);
+  ride.Start(60.0f);
+  AdvanceRoute(1389.0f * 216.0f / 4800.0f);
+  D3DXMATRIX aim;
+  D3DXMatrixIdentity(&aim);
+  DrawFrame(ride, 1.0f / 30.0f, aim, false);
+  for (TargetRecord& t : scene->shootingTargets) t.active = false, t.model->playing = 0;
+  for (TrainPoint& p : scene->trainPoints) p.free = true;
+  // Point 7 stands behind a car, seen from the gun.
+  TargetRecord& t = scene->shootingTargets[4];
+  t.active = true;
+  t.trainPoint = 7;
+  scene->trainPoints[7].free = false;
+  t.model->finished = 0;
+  t.model->playing = 1;
+  t.model->hit = 0;
+  t.model->time = 10000.0f;
+  t.nextThrowTick = 37000;
+  scene->lastActivationTime = 1e9f;
+  scene->ricochetEffects.clear();
+  DrawFrame(ride, 0.1f, aim, false);
+  ModelFrame* bodyFrame = FindFrame(t.model, "polySurface23");
+  ASSERT_NE(bodyFrame, nullptr);
+  const D3DXVECTOR3 middle(0.0f, 0.72f, 0.0f);
+  D3DXVECTOR3 body;
+  D3DXVec3TransformCoord(&body, &middle, &bodyFrame->combinedMatrix);
+  aim = ride.AimAt(body);
+  bool saved = false;
+  for (int frame = 0; frame < 10; ++frame) {
+    const bool struck = !scene->ricochetEffects.empty();
+    DrawFrame(ride, 0.1f, aim, frame == 0);  // one burst: its two shots leave in the first three frames
+    if (struck && !saved) saved = Save("ride_car_before_target.png") > 1000u;  // the sparks are drawn
+  }
+  MachineGun::Instance()->trigger = 0;
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(scene->score, 0);
+  EXPECT_EQ(t.model->hit, 0) << "the target behind the car stands";
+  EXPECT_TRUE(scene->explosionEffects.empty());
+}
+
 }  // namespace
 }  // namespace scene_test
