@@ -167,6 +167,22 @@ class RideOnScreen : public ::testing::Test {
     return colours.size();
   }
 
+  // The pose driver alone up on train point `point`, `tick` into its appearance, its next throw at `nextThrow`; no
+  // other target comes on.
+  static TargetRecord& AloneUp(int point, float tick, int32_t nextThrow) {
+    for (TargetRecord& other : scene->shootingTargets) other.active = false, other.model->playing = 0;
+    TargetRecord& t = scene->shootingTargets[4];
+    t.active = true;
+    t.trainPoint = point;
+    t.model->finished = 0;
+    t.model->playing = 1;
+    t.model->hit = 0;
+    t.model->time = tick;
+    t.nextThrowTick = nextThrow;
+    scene->lastActivationTime = 1e9f;
+    return t;
+  }
+
   static void AdvanceRoute(float seconds) {
     scene->locomotiveModel->AdvanceAnimation(seconds);
     scene->cameraModel->AdvanceAnimation(seconds);
@@ -270,17 +286,8 @@ TEST_F(RideOnScreen, ATargetThrowsFirstWithTheHandOnTheViewersLeft) {
   TrainPoint& point = scene->trainPoints[2];
   const D3DXVECTOR3 offset = point.offset;
   point.offset = D3DXVECTOR3(0.0f, 4.4f, -4.0f);
-  for (TargetRecord& t : scene->shootingTargets) t.active = false, t.model->playing = 0;
-  TargetRecord& t = scene->shootingTargets[4];
-  t.active = true;
-  t.trainPoint = 2;
-  t.model->finished = 0;
-  t.model->playing = 1;
-  t.model->hit = 0;
-  t.model->time = 24300.0f;
-  t.nextThrowTick = 24349;
+  TargetRecord& t = AloneUp(2, 24300.0f, 24349);
   scene->projectiles.clear();
-  scene->lastActivationTime = 1e9f;
   for (const auto& [tick, type] : {std::pair{24349.0f, 0}, std::pair{25078.0f, 1}}) {
     SCOPED_TRACE(tick);
     while (static_cast<int>(scene->projectiles.size()) <= type) DrawFrame(ride, 1.0f / 30.0f, aim, false);
@@ -312,19 +319,7 @@ TEST_F(RideOnScreen, AtTenFramesASecondABulletAtACarBeforeATargetRicochets) {
   D3DXMATRIX aim;
   D3DXMatrixIdentity(&aim);
   DrawFrame(ride, 1.0f / 30.0f, aim, false);
-  for (TargetRecord& t : scene->shootingTargets) t.active = false, t.model->playing = 0;
-  for (TrainPoint& p : scene->trainPoints) p.free = true;
-  // Point 7 stands behind a car, seen from the gun.
-  TargetRecord& t = scene->shootingTargets[4];
-  t.active = true;
-  t.trainPoint = 7;
-  scene->trainPoints[7].free = false;
-  t.model->finished = 0;
-  t.model->playing = 1;
-  t.model->hit = 0;
-  t.model->time = 10000.0f;
-  t.nextThrowTick = 37000;
-  scene->lastActivationTime = 1e9f;
+  TargetRecord& t = AloneUp(7, 10000.0f, 37000);  // point 7 stands behind a car, seen from the gun
   scene->ricochetEffects.clear();
   DrawFrame(ride, 0.1f, aim, false);
   ModelFrame* bodyFrame = FindFrame(t.model, "polySurface23");
