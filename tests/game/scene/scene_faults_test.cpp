@@ -131,21 +131,28 @@ TEST_F(SceneWithoutData, FramesRunWithEveryFileMissing) {
   EXPECT_FALSE(SoundIsPlaying("train")) << "no gun and no locomotive: nothing to place the train sound at";
 }
 
-TEST_F(SceneWithoutData, OneBulletStrikesUpToThreeSurfacesInAFrame) {
+// Several surfaces within one test's reach: the one the bullet meets first
+// takes it, with one spark and one sound, whatever the order of the meshes.
+TEST_F(SceneWithoutData, OfTheSurfacesATestReachesTheBulletStrikesTheNearest) {
   Load(Square("most_1", 10.0f) + Square("most_2", 9.95f) + Square("zemlia", 9.9f) + Square("reka", 9.0f));
   ASSERT_EQ(scene->sceneryMeshes->Count(), 4u);
   // 0.05, 0.10 and 0.15 below the bullet after 1 unit of flight: all within 0.2 of its path.
   Falling(10.05f, 1.0f);
   EXPECT_EQ(MachineGun::Instance()->shots.back().hit, 1);
-  ASSERT_EQ(scene->ricochetEffects.size(), 3u);
-  for (const PlacedEffectEntry& r : scene->ricochetEffects) EXPECT_NEAR(r.position.y, -10.05f, 1e-4f);
+  ASSERT_EQ(scene->ricochetEffects.size(), 1u);
+  EXPECT_NEAR(scene->ricochetEffects[0].position.y, -10.05f, 1e-4f);
   EXPECT_TRUE(SoundIsPlaying("pingbridge"));
-  EXPECT_TRUE(SoundIsPlaying("pingbridge_d1")) << "the second bridge's strike on a second voice";
+  EXPECT_FALSE(SoundIsPlaying("pingbridge_d1")) << "no second strike";
+  EXPECT_FALSE(SoundIsPlaying("pingsands"));
+}
+
+TEST_F(SceneWithoutData, TheGroundNearerThanTheBridgesTakesTheBullet) {
+  Load(Square("most_1", 9.9f) + Square("most_2", 9.95f) + Square("zemlia", 10.0f) + Square("reka", 9.0f));
+  ASSERT_EQ(scene->sceneryMeshes->Count(), 4u);
+  Falling(10.05f, 1.0f);
+  ASSERT_EQ(scene->ricochetEffects.size(), 1u);
   EXPECT_TRUE(SoundIsPlaying("pingsands"));
-  // From 0.12 above the first: the ground, 0.22 below, is beyond 0.2 of the path.
-  scene->ricochetEffects.clear();
-  Falling(10.12f, 1.0f);
-  EXPECT_EQ(scene->ricochetEffects.size(), 2u);
+  EXPECT_FALSE(SoundIsPlaying("pingbridge"));
 }
 
 TEST_F(SceneWithoutData, ABulletInItsFirstFrameStrikesNothing) {
