@@ -36,7 +36,7 @@ bool TestFrame(AnimatedModel* model, const char* frameName, const D3DXVECTOR3& o
 // no two are farther apart than `spacing`: 1 (only `to`) when the path is
 // shorter than that. There is no cap that could leave gaps: a path is never
 // longer than a bullet flies in its life (4 seconds, about 1220 units), which
-// bounds the points by that length over the spacing, about 110 for the game's
+// bounds the points by that length over the spacing, about 225 for the game's
 // bullets.
 int PathSteps(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float spacing) {
   const D3DXVECTOR3 path = to - from;
@@ -168,11 +168,13 @@ void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE sou
     D3DXVec3TransformCoord(&start, &muzzle, &shot.spawnMatrix);
 
     // The whole path flown since the previous test is tested, as tests at
-    // points along it would: no two points farther apart than the train's
-    // reach (the shorter one), the last where the bullet is. At each point,
-    // in the path's order, the targets, the train, then the scenery, so what
-    // the bullet reaches first ends it. A bullet flying no farther than that
-    // between two tests is tested once, from where it is.
+    // points along it would: at each point, in the path's order, the targets,
+    // the train, then the scenery, so what the bullet reaches first ends it.
+    // The points lie no farther apart than half the train's reach (the
+    // shorter reach), the last where the bullet is, so a car before a target
+    // is in reach at a point before the target is in its longer one. A bullet
+    // flying no farther than that between two tests (at 60 frames a second it
+    // flies about 5.1 units of its 5.5) is tested once, from where it is.
     const D3DXVECTOR3 before = shot.tested ? shot.testedOrigin : origin;
     const D3DXVECTOR3 pointBefore = shot.tested ? shot.testedPoint : point;
     shot.tested = true;
