@@ -74,6 +74,7 @@ class MachineGun {
   AnimatedModel* model = nullptr;  // "pulemet_a.x"; its playing, finished and time fields keep the burst
   std::vector<ShotRecord> shots;   // oldest first
   std::vector<int> shotsFired;     // side of each shot that left the gun in this frame, in firing order
+  BYTE burstEnded = 0;             // a burst ended in the latest firing step, also when the next one started in it
   BYTE shotSounded = 0;            // the shot gate: the current shot has fired
   XMesh* leftBullet = nullptr;     // "patron_l.x", for bullets of side 1
   XMesh* rightBullet = nullptr;    // "patron_r.x", for bullets of side 2

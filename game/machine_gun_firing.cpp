@@ -75,6 +75,7 @@ void MachineGun::FireDueShots(BYTE sound, BYTE paused) {
 }
 
 void MachineGun::UpdateFiring(BYTE sound, BYTE paused) {
+  burstEnded = 0;
   if (!model) return;
   AnimatedModel& burst = *model;
 
@@ -91,6 +92,7 @@ void MachineGun::UpdateFiring(BYTE sound, BYTE paused) {
       burst.SetAnimationTime(burst.time);
       return;
     }
+    burstEnded = 1;
     if (!fireRequest) break;
     StartBurst(burst.time - kBurstTicks);
   }

@@ -51,13 +51,17 @@ HRESULT GameWorld::Update(IDirect3DDevice8* device, D3DXMATRIX aim, float elapse
   D3DXMATRIX camera = cameraFrame;
   D3DXMatrixMultiply(&aimCamera, &aim, &camera);
 
-  if (gun->trigger && !paused) {
+  // The recoil follows the gun's bursts while they run: not while paused, and
+  // not once the game has ended, when the gun stands still.
+  if (gun->trigger && !paused && !scene->stopped) {
     AnimatedModel* gunModel = gun->model;
     if (gunModel) recoil.y += RecoilChange(gunModel->time, elapsed);
     camera._41 += recoil.x;
     camera._42 += recoil.y;
     camera._43 += recoil.z;
-    if (!gunModel || gunModel->finished) recoil = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    // The recoil returns to rest at the end of every burst, also when a held
+    // trigger started the next one in the same frame.
+    if (!gunModel || gunModel->finished || gun->burstEnded) recoil = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   } else {
     recoil = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   }

@@ -1,5 +1,6 @@
 // The game world on the generated data: its start state, a new game, the clocks, recoil and view of the update
 // pass, and the game-over, music, overlay and picture steps of the drawing pass.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -227,6 +228,59 @@ TEST_F(WorldTest, RecoilMovesTheEyeUpAndDownInTheBandsOfTheBurst) {
   EXPECT_TRUE(world->recoil == D3DXVECTOR3(0.0f, 0.0f, 0.0f));
   EXPECT_NEAR(EyePosition.y, world->cameraFrame._42, 1e-4f);
   gun->model->time = 0.0f;
+}
+
+// Held fire for a minute of game time: a held trigger starts the next burst in
+// the frame in which the last one ends, and the recoil still comes back to
+// rest at every burst's end, so the view never climbs out of one burst's
+// swing. At 60 frames a second its height is the one of bursts that start a
+// frame after the last one ended: 18 frames a burst, at most 4 steps up.
+TEST_F(WorldTest, HeldFireKeepsTheRecoilWithinOneBurstsSwingAtAnyFrameRate) {
+  MachineGun* gun = MachineGun::Instance();
+  // The view's rise at 60 frames a second, in steps of 0.022, frame by frame
+  // from the trigger going down; the first of each cycle is the frame after a
+  // burst's end, which still shows one step before the recoil comes back to 0.
+  const int kSixtyCycle[18] = {1, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 3, 4, 3, 2, 1, 0, 0};
+  for (float step : {1.0f / 60.0f, 1.0f / 25.0f, 1.0f / 10.0f, 1.0f / 4.0f}) {
+    SCOPED_TRACE(testing::Message() << "frames of " << step << " s");
+    StartGame(0.0f);
+    gun->model->finished = 1;  // no burst left running from before
+    gun->model->playing = 0;
+    gun->model->time = 0.0f;
+    gun->trigger = 1;
+    const float change = 0.022f * 2.0f * step * 30.0f;  // one frame's recoil step
+    float highest = 0.0f;
+    int shots = 0;
+    const int frames = static_cast<int>(60.0f / step + 0.5f);
+    for (int frame = 0; frame < frames; ++frame) {
+      Frame(step * static_cast<float>(frame + 1), step);
+      ASSERT_FALSE(world->scene->stopped);
+      shots += static_cast<int>(gun->shotsFired.size());
+      const float rise = EyePosition.y - world->cameraFrame._42;
+      highest = std::max(highest, std::fabs(rise));
+      ASSERT_LE(std::fabs(rise), 4.0f * change + 1e-4f) << "frame " << frame;
+      if (step == 1.0f / 60.0f) ASSERT_NEAR(rise, 0.022f * kSixtyCycle[frame % 18], 1e-4f) << "frame " << frame;
+    }
+    EXPECT_GT(highest, 0.0f);
+    EXPECT_GT(shots, 6 * 60) << "the trigger held fires on";
+  }
+
+  // The game ends in the middle of a burst with the button still held: the
+  // gun stands still from then on, and so does the view, under the glare too.
+  for (int frame = 1; frame <= 18 && (gun->model->time < 1200.0f || gun->model->time > 1900.0f); ++frame)
+    Frame(61.0f + static_cast<float>(frame) / 60.0f, 1.0f / 60.0f);
+  ASSERT_GT(gun->model->time, 1000.0f);
+  ASSERT_LT(gun->model->time, 4000.0f);
+  world->scene->stopped = true;
+  world->scene->gameOverFlashes = {0.0f};
+  world->menu.scorePending = 0;  // the table is not touched here
+  for (int frame = 1; frame <= 120; ++frame) {
+    Frame(61.5f + static_cast<float>(frame) / 60.0f, 1.0f / 60.0f);
+    ASSERT_NEAR(EyePosition.y, world->cameraFrame._42, 1e-4f) << "game-over frame " << frame;
+  }
+  gun->trigger = 0;
+  Frame(64.0f, 0.02f);
+  EXPECT_TRUE(world->recoil == D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(WorldTest, TheViewLooksFromTheCameraFrameThroughTheAim) {
