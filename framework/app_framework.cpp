@@ -57,6 +57,7 @@ AppFramework::AppFramework()
       clientRect{},
       appTime(0.0f),
       frameDelta(0.0f),
+      skippedTime(0.0f),
       windowTitle("D3D8 Application"),
       wantDepthBuffer(FALSE),
       minDepthBits(16),
@@ -211,9 +212,18 @@ HRESULT AppFramework::RenderAndPresent() {
     return hr;
   }
 
-  const float t = FrameTimer(FrameTimerCommand::AppTime);
-  const float dt = FrameTimer(FrameTimerCommand::ElapsedTime);
+  float t = FrameTimer(FrameTimerCommand::AppTime);
+  float dt = FrameTimer(FrameTimerCommand::ElapsedTime);
   if (dt == 0.0f && isAnimating) return S_OK;
+  // A frame that took seconds (the machine swapped, a laptop slept, a
+  // debugger held the program) moves the game on by one long frame only:
+  // the rest counts as a pause, so the game does not leap through every shot
+  // and throw of the stalled seconds at once.
+  if (dt > kLongestFrame) {
+    skippedTime += dt - kLongestFrame;
+    dt = kLongestFrame;
+  }
+  t -= skippedTime;
 
   if (isAnimating || stepOnce) {
     appTime = t;

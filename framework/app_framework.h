@@ -19,6 +19,11 @@ struct AppErrorCode {
   static constexpr HRESULT ReducedReferenceDevice = static_cast<HRESULT>(0x8200000D);
 };
 
+// The most one frame moves the game's clocks (application time and frame
+// time) on, in seconds: from 3 frames a second down the game runs slower than
+// real time instead of leaping.
+inline constexpr float kLongestFrame = 1.0f / 3.0f;
+
 enum class ErrorBoxMode : int {
   Warn = 0,
   Exit = 1,
@@ -119,6 +124,10 @@ class AppFramework {
   RECT clientRect;
   float appTime;
   float frameDelta;
+  // Seconds of long frames that the game's clocks skipped: a frame counts at
+  // most kLongestFrame, the rest is taken out of the application time as if
+  // the timer had been stopped.
+  float skippedTime;
   const char* windowTitle;
   BOOL wantDepthBuffer;
   UINT minDepthBits;

@@ -517,6 +517,35 @@ TEST_F(AppFrameworkTest, AFrameWithNoElapsedTimeIsSkippedEntirely) {
   EXPECT_EQ(d3d.lastDevice->presents, 1);
 }
 
+// A stall (the machine swapped, a laptop slept, a debugger held the program)
+// moves the game's clocks on by a third of a second; the rest counts as a
+// pause. Frames up to that length are untouched.
+TEST_F(AppFrameworkTest, AFrameCountsAtMostAThirdOfASecondAndTheRestOfAStallAsAPause) {
+  OneStandardAdapter();
+  ASSERT_EQ(app.EnumerateDevices(), S_OK);
+  ASSERT_EQ(app.InitDevice(), S_OK);
+  FrameTimer(FrameTimerCommand::Start);
+  struct Frame {
+    LONGLONG ns;  // real time the frame took
+    float delta;  // the frame's time as the game sees it
+    float time;   // the application time the game sees
+  } frames[] = {
+      {250000000, 0.25f, 0.25f},                 // 4 frames a second: as it was
+      {333000000, 0.333f, 0.583f},               // just within the bound
+      {4000000000, 1.0f / 3.0f, 0.9163333f},     // a 4-second stall: one long frame
+      {20000000, 0.02f, 0.9363333f},             // then time runs on from there
+      {3600000000000, 1.0f / 3.0f, 1.2696667f},  // an hour asleep
+      {20000000, 0.02f, 1.2896667f},
+  };
+  for (const Frame& f : frames) {
+    Advance(f.ns);
+    ASSERT_EQ(app.RenderAndPresent(), S_OK);
+    EXPECT_NEAR(app.frameDelta, f.delta, 1e-5) << f.ns;
+    EXPECT_NEAR(app.appTime, f.time, 1e-3) << f.ns;  // the float clock after an hour's stall
+  }
+  EXPECT_EQ(app.updates, 6);
+}
+
 TEST_F(AppFrameworkTest, LostDeviceSkipsFramesAndANotResetDeviceIsReset) {
   OneStandardAdapter();
   ASSERT_EQ(app.EnumerateDevices(), S_OK);
