@@ -31,13 +31,17 @@ int CompareDistances(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   return 0;
 }
 
-// Draws picture frame - 1 and moves on to the next picture once this one has had its ticks.
+// Draws picture frame - 1, then moves on to the picture the entry's age has
+// reached, so the next frame shows it: at any frame length an effect runs
+// through its whole sequence over its life, skipping pictures where frames
+// are longer than a picture.
 template <typename Entry>
 void DrawAndAdvance(BillboardAnim* anim, IDirect3DDevice8* device, Entry& entry, const D3DXVECTOR3& position,
                     const D3DXVECTOR3& eye, const D3DXVECTOR3& up) {
   if (anim && entry.frame >= 1 && static_cast<size_t>(entry.frame) <= anim->frameTextures.size())
     anim->Render(device, entry.frame - 1, position, eye, up);
-  if (static_cast<float>(entry.frame * kTicksPerPicture) <= entry.age) entry.frame += 1;
+  const int32_t reached = static_cast<int32_t>(entry.age / kTicksPerPicture) + 1;
+  if (reached > entry.frame) entry.frame = reached;
 }
 
 }  // namespace

@@ -55,57 +55,71 @@ struct Kind {
   int lifetime;
 };
 
-// Adds one new effect of the kind; returns the slot it is drawn with and the list's size.
-TEST_F(Effects, EachKindShowsItsPicturesOnceAndLivesItsTicks) {
+// An effect of each kind from its creation to its removal, at frame lengths from 80 ticks (60 frames a second)
+// to 1200 (4 a second): every frame draws the picture the effect's age had reached when the frame began, so the
+// sequence runs its whole course over the effect's life whatever the frame rate.
+TEST_F(Effects, EachKindRunsItsPicturesOverItsLifeAtAnyFrameRate) {
   const Kind kinds[] = {
       {"explosion", 45, 5760}, {"gun flash", 23, 2944}, {"ricochet", 13, 1664}, {"target flash", 23, 2944}};
-  // 1/64 s is 75 ticks: every picture is seen; 1/8 s is 600: pictures are skipped but the last is never passed.
-  for (float frameTime : {1.0f / 64.0f, 1.0f / 8.0f}) {
-    const int ticks = static_cast<int>(frameTime * 4800.0f);
+  for (float frameTime : {1.0f / 60.0f, 1.0f / 25.0f, 1.0f / 10.0f, 1.0f / 4.0f}) {
+    const float ticks = frameTime * 4800.0f;
     for (const Kind& k : kinds) {
       SCOPED_TRACE(testing::Message() << k.name << " at " << ticks << " ticks a frame");
       const BillboardSlot* slot = nullptr;
-      size_t (*size)(Scene*) = nullptr;
+      float (*age)(Scene*) = nullptr;  // the new entry's age, or -1 once it is gone
       const std::string name = k.name;
       if (name == "explosion") {
         scene->shootingTargets[0].trainPoint = 3;
         scene->explosionEffects.push_back(EffectEntry{1, 0.0f, 0, 0});
         slot = &scene->explosionBillboard;
-        size = [](Scene* s) { return s->explosionEffects.size(); };
+        age = [](Scene* s) { return s->explosionEffects.empty() ? -1.0f : s->explosionEffects[0].age; };
       } else if (name == "gun flash") {
         scene->gunFlashEffects.push_back(EffectEntry{1, 0.0f, 0, 0});
         slot = &scene->flashBillboard;
-        size = [](Scene* s) { return s->gunFlashEffects.size(); };
+        age = [](Scene* s) { return s->gunFlashEffects.empty() ? -1.0f : s->gunFlashEffects[0].age; };
       } else if (name == "ricochet") {
         scene->ricochetEffects.push_back(PlacedEffectEntry{1, 0.0f, D3DXVECTOR3(1, -400, 2), 0, 0, 0});
         slot = &scene->ricochetBillboard;
-        size = [](Scene* s) { return s->ricochetEffects.size(); };
+        age = [](Scene* s) { return s->ricochetEffects.empty() ? -1.0f : s->ricochetEffects[0].age; };
       } else {
         scene->targetFlashEffects.push_back(PlacedEffectEntry{1, 0.0f, D3DXVECTOR3(0, 0, 0), 1, 4, 0});
         slot = &scene->flashBillboard;
-        size = [](Scene* s) { return s->targetFlashEffects.size(); };
+        age = [](Scene* s) { return s->targetFlashEffects.empty() ? -1.0f : s->targetFlashEffects[0].age; };
       }
       std::vector<int> shown;
-      int frames = 0;
-      while (size(scene) > 0 && frames < 1000) {
+      float lastFrameBegan = 0.0f;
+      while (age(scene) >= 0.0f && shown.size() < 1000) {
+        lastFrameBegan = age(scene);
         Step(frameTime);
-        ++frames;
         const std::vector<int> drawn = Drawn(*slot);
-        ASSERT_EQ(drawn.size(), 1u) << "frame " << frames;
+        ASSERT_EQ(drawn.size(), 1u) << "frame " << shown.size() + 1;
         shown.push_back(drawn[0]);
+        EXPECT_EQ(drawn[0], static_cast<int>(lastFrameBegan / 128.0f)) << "frame " << shown.size();
       }
       // Removed in the first frame in which its age reaches the lifetime.
-      EXPECT_EQ(frames, (k.lifetime + ticks - 1) / ticks);
+      EXPECT_LT(lastFrameBegan, static_cast<float>(k.lifetime));
+      EXPECT_GE(lastFrameBegan + ticks * 1.0001f, static_cast<float>(k.lifetime));
       EXPECT_EQ(shown.front(), 0);
       EXPECT_LE(shown.back(), k.pictures - 1);
-      EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-      for (size_t i = 1; i < shown.size(); ++i)
-        EXPECT_LE(shown[i] - shown[i - 1], 1) << "one picture per frame at most";
-      if (ticks <= 128) {
-        EXPECT_EQ(shown.back(), k.pictures - 1) << "the last picture is shown";
-      }
+      // The last picture drawn is the one of an age within the last frame's span of the effect's life.
+      EXPECT_GT((shown.back() + 1) * 128.0f, lastFrameBegan);
+      EXPECT_GT((shown.back() + 1) * 128.0f, static_cast<float>(k.lifetime) - ticks);
+      if (ticks <= 128.0f) EXPECT_EQ(shown.back(), k.pictures - 1) << "the last picture is shown";
     }
   }
+}
+
+// At 60 frames a second (80 ticks a frame) every picture is shown for one or two frames, in this order.
+TEST_F(Effects, AtSixtyFramesASecondARicochetShowsEachPictureForOneOrTwoFrames) {
+  scene->ricochetEffects.push_back(PlacedEffectEntry{1, 0.0f, D3DXVECTOR3(1, -400, 2), 0, 0, 0});
+  std::vector<int> shown;
+  while (!scene->ricochetEffects.empty() && shown.size() < 100) {
+    Step(1.0f / 60.0f);
+    const std::vector<int> drawn = Drawn(scene->ricochetBillboard);
+    ASSERT_EQ(drawn.size(), 1u);
+    shown.push_back(drawn[0]);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 10, 11, 11, 12}));
 }
 
 TEST_F(Effects, PausedEffectsKeepTheirPictureAndAge) {
@@ -124,14 +138,15 @@ TEST_F(Effects, PausedEffectsKeepTheirPictureAndAge) {
   EXPECT_EQ(scene->gunFlashEffects[0].age, flash.age);
 }
 
-TEST_F(Effects, APictureLaggingBehindItsAgeCatchesUpButNeverPassesIt) {
+TEST_F(Effects, AfterLongFramesThePictureIsTheOneItsAgeHasReached) {
   scene->explosionEffects.push_back(EffectEntry{1, 0.0f, 0, 0});
   scene->shootingTargets[0].trainPoint = 2;
-  for (int i = 0; i < 3; ++i) Step(0.1f);  // 480 ticks a frame, one picture a frame
-  EXPECT_EQ(scene->explosionEffects[0].frame, 4);
-  for (int i = 0; i < 20; ++i) Step(0.0f);
+  for (int i = 0; i < 3; ++i) Step(0.1f);  // 480 ticks a frame, several pictures a frame
   EXPECT_FLOAT_EQ(scene->explosionEffects[0].age, 1440.0f);
   EXPECT_EQ(scene->explosionEffects[0].frame, 12) << "the picture of 1440 ticks: 1440 / 128 + 1";
+  Step(0.0f);  // paused: it shows that picture and stays on it
+  EXPECT_EQ(Drawn(scene->explosionBillboard), std::vector<int>{11});
+  EXPECT_EQ(scene->explosionEffects[0].frame, 12);
 }
 
 TEST_F(Effects, TheTwoShotsOfABurstFlashAtTheirOwnBarrels) {
