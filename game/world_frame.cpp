@@ -55,7 +55,13 @@ HRESULT GameWorld::UpdateAndRender(IDirect3DDevice8* device, float time, float e
   // Without a scene (the world not built yet) there is no game: only the
   // menu and the pictures run.
   const bool stopped = !scene || scene->stopped;
-  if (!stopped) gun->UpdateAndRender(device, aimCamera, soundOn, paused);
+  if (!stopped) {
+    gun->UpdateAndRender(device, aimCamera, soundOn, paused);
+  } else {
+    // The gun does not run once the game has ended: it fires no shot, and the
+    // scene's effects must not see the last live frame's shots again.
+    gun->shotsFired.clear();
+  }
 
   if (!stopped || SceneShowsAfterGame()) {
     SortSmoke();

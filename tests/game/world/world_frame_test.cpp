@@ -7,6 +7,7 @@
 
 #include "assets/mesh_container_list.h"
 #include "game/machine_gun.h"
+#include "game/scene_support.h"
 #include "services/ini_settings.h"
 #include "services/sound/sound_facade.h"
 #include "services/sound/ysound.h"
@@ -42,6 +43,55 @@ TEST_F(WorldTest, AHitFlashStillRunningWhenTheGameEndsIsDroppedUndrawn) {
   EXPECT_TRUE(world->scene->hitFlashes.empty());
   // Only the glare was drawn with the scene's flash.
   EXPECT_EQ(flashes.sceneRecorded.Greys(), std::vector<int>{GlareGrey(1.5f * 380.0f * 0.02f)});
+}
+
+// The gun fires in the frame in which the last projectile empties the
+// counter; in the game-over frames after it the gun does not run, and the
+// scene's effects, still drawn under the glare, add no flash of that shot again.
+TEST_F(WorldTest, AShotInTheLastLiveFrameFlashesOnceAndTheGameOverFramesAddNone) {
+  MachineGun* gun = MachineGun::Instance();
+  Scene* scene = world->scene;
+  StartGame(0.0f);
+  gun->model->finished = 1;  // an idle gun: its first shot comes in the fifth frame
+  gun->model->playing = 0;
+  gun->model->time = 0.0f;
+  gun->trigger = 1;
+  scene->gunFlashEffects.clear();
+  const float step = 1.0f / 60.0f;
+  int frame = 0;
+  for (; frame < 4; ++frame) Frame(step * static_cast<float>(frame + 1), step);
+  ASSERT_TRUE(gun->shotsFired.empty());
+  ASSERT_TRUE(scene->gunFlashEffects.empty());
+
+  // A projectile at the gun point, about to take the counter's last point in the frame the first shot fires.
+  scene->counter = 1;
+  scene->projectiles.clear();
+  ASSERT_NE(GunFrame(), nullptr);
+  const D3DXVECTOR3 gunPoint(0.0f, 0.0f, -1.619f);
+  D3DXVECTOR3 target;
+  D3DXVec3TransformCoord(&target, &gunPoint, &GunFrame()->combinedMatrix);
+  const D3DXVECTOR3 from = target - D3DXVECTOR3(-0.29f, 0.35f, 1.205f);  // the throw point of type 0
+  D3DXMATRIX thrower;
+  D3DXMatrixTranslation(&thrower, from.x, from.y, from.z);
+  scene->SpawnProjectile(0, step * static_cast<float>(frame), thrower, target);
+  Frame(step * static_cast<float>(++frame), step);
+  ASSERT_TRUE(scene->stopped) << "the counter reached 0";
+  world->menu.scorePending = 0;  // the table is not touched here
+  ASSERT_EQ(gun->shotsFired, std::vector<int>{1});
+  ASSERT_EQ(scene->gunFlashEffects.size(), 1u);
+
+  // The glare runs for about two seconds, the scene drawn under it for part of them.
+  int sceneFrames = 0;
+  for (int k = 0; k < 150 && !scene->gameOverFlashes.empty(); ++k) {
+    const size_t flashes = scene->gunFlashEffects.size();
+    sceneFrames += world->SceneShowsAfterGame() ? 1 : 0;
+    Frame(step * static_cast<float>(++frame), step);
+    EXPECT_TRUE(gun->shotsFired.empty());
+    EXPECT_LE(scene->gunFlashEffects.size(), flashes) << "game-over frame " << k;
+  }
+  EXPECT_GT(sceneFrames, 0);
+  EXPECT_TRUE(scene->gunFlashEffects.empty()) << "the one flash ran its course";
+  gun->trigger = 0;
 }
 
 TEST_F(WorldTest, TheGlareEndsIntoTheGameOverOverlayAndTheFadeInTheSameFrame) {
