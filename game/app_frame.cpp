@@ -85,12 +85,19 @@ HRESULT GameApp::UpdateFrame() {
     }
 
     const bool frozen = SceneStopped(*world) || world->paused;
-    if (frozen) {
-      // Movement made while stopped or paused is dropped.
+    const bool away = focusAway != 0;
+    if (frozen || away || focusReturned) {
+      // Movement made while stopped, paused or away in another window is dropped.
       cursorScreenX = aimCentreX;
       cursorScreenY = aimCentreY;
     }
-    if (mouseMoved == 1 && !frozen) UpdateAim();
+    if (focusReturned && !away) {
+      // Back from another window the pointer is wherever the player left it:
+      // put it at the aim centre, so the next movement starts from there.
+      focusReturned = 0;
+      if (!frozen) RecenterCursor();
+    }
+    if (mouseMoved == 1 && !frozen && !away) UpdateAim();
 
     RECT client{};
     GetClientRect(mainWindow, &client);

@@ -61,6 +61,15 @@ LRESULT GameApp::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       break;
     }
 
+    // While another window has the focus the pointer is the player's:
+    // its movement does not aim (UpdateFrame drops it).
+    case WM_KILLFOCUS: focusAway = 1; break;
+
+    case WM_SETFOCUS:
+      if (focusAway) focusReturned = 1;
+      focusAway = 0;
+      break;
+
     case WM_KEYUP: {
       MenuScreen& menu = world->menu;
       if (wParam != VK_F5 && menu.showTopScores && menu.nameEntryActive && menu.topScores != nullptr) {

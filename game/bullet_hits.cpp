@@ -13,6 +13,14 @@ constexpr float kSceneryReach = 0.5f;
 constexpr float kSceneryHitDistance = 0.2f;
 const char* const kTrainFrames[] = {"one", "two", "three", "four", "parovoz"};
 const D3DXVECTOR3 kMuzzles[2] = {D3DXVECTOR3(-0.19f, -0.328f, -4.014f), D3DXVECTOR3(0.19f, -0.328f, -4.014f)};
+// The most points one bullet's path is tested from in one test. The game's
+// bullets are tested about every 5.5 units, and a path since the previous test
+// is never longer than a bullet's whole 4-second flight (about 1220 units,
+// about 225 points), so the bound never changes their tests (at 60 frames a
+// second they take one point a frame). A bullet mesh with a tiny hit sphere
+// would otherwise have its path tested from millions of points a frame; with
+// the bound the points lie farther apart than such a bullet reaches.
+constexpr int kMostPathPoints = 256;
 
 // Brings the ray into the frame's space and tests it against the frame's first
 // mesh; the model's hit flag tells the result. False when there is nothing to
@@ -34,15 +42,15 @@ bool TestFrame(AnimatedModel* model, const char* frameName, const D3DXVECTOR3& o
 
 // How many starting points the path from `from` to `to` is tested from, so that
 // no two are farther apart than `spacing`: 1 (only `to`) when the path is
-// shorter than that. There is no cap that could leave gaps: a path is never
-// longer than a bullet flies in its life (4 seconds, about 1220 units), which
-// bounds the points by that length over the spacing, about 225 for the game's
-// bullets.
+// shorter than that or there is no spacing (a bullet without a hit sphere),
+// and at most kMostPathPoints.
 int PathSteps(const D3DXVECTOR3& from, const D3DXVECTOR3& to, float spacing) {
   const D3DXVECTOR3 path = to - from;
   const float length = D3DXVec3Length(&path);
   if (!(spacing > 0.0f) || !(length > spacing)) return 1;
-  return static_cast<int>(std::ceil(length / spacing));
+  // Compared as a float: the ratio of a tiny spacing may lie beyond any int.
+  const float steps = std::ceil(length / spacing);
+  return steps < static_cast<float>(kMostPathPoints) ? static_cast<int>(steps) : kMostPathPoints;
 }
 
 // Starting point `step` of `steps` on the path from `from` to `to`; the last is `to` itself.
@@ -155,6 +163,7 @@ static void StrikeScenery(Scene& scene, ShotRecord& shot, const D3DXVECTOR3& bef
 void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE soundOn, BYTE paused) {
   MachineGun* gun = MachineGun::Instance();
   const bool ricochetSound = soundOn && !stopped && !paused;
+  bulletPathPoints = 0;
   for (ShotRecord& shot : gun->shots) {
     const D3DXVECTOR3 origin(shot.world._41, shot.world._42, shot.world._43);
     D3DXVECTOR3 direction;
@@ -175,6 +184,7 @@ void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE sou
     // is in reach at a point before the target is in its longer one. A bullet
     // flying no farther than that between two tests (at 60 frames a second it
     // flies about 5.1 units of its 5.5) is tested once, from where it is.
+    // Whatever the hit sphere, no more than kMostPathPoints points are taken.
     const D3DXVECTOR3 before = shot.tested ? shot.testedOrigin : origin;
     const D3DXVECTOR3 pointBefore = shot.tested ? shot.testedPoint : point;
     shot.tested = true;
@@ -183,6 +193,7 @@ void Scene::TestBulletHits(IDirect3DDevice8*, D3DXVECTOR3, D3DXVECTOR3, BYTE sou
     if (shot.hit != 0) continue;
     const int steps = PathSteps(before, origin, 0.5f * kTrainSteps * shot.radius * D3DXVec3Length(&direction));
     for (int step = 1; step <= steps && shot.hit == 0; ++step) {
+      ++bulletPathPoints;
       const D3DXVECTOR3 from = PathPoint(before, origin, step, steps);
       HitTargets(*this, shot, from, direction, soundOn, paused);
       if (shot.hit == 0) StrikeTrain(*this, shot, from, direction, ricochetSound);

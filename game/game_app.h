@@ -80,6 +80,8 @@ class GameApp : public AppFramework {
   int slideIndex = 0;
   BYTE slideshowActive = 0;
   int mouseMoved = 0;          // the cursor moved since the last aim update
+  BYTE focusAway = 0;          // another window has the input focus (from WM_KILLFOCUS to WM_SETFOCUS)
+  BYTE focusReturned = 0;      // the focus came back; the next frame drops the movement and holds the cursor again
   float cursorScreenX = 0.0f;  // last cursor position in screen pixels
   float cursorScreenY = 0.0f;
   float aimCentreX = 0.0f;  // screen position at which the aim does not change

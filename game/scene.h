@@ -112,6 +112,7 @@ class Scene {
   AnimatedModel* sceneryModel = nullptr;       // "stay.x" as a model
   int32_t counter = 0;                         // 100 at the start of a game; the game stops at 0
   int32_t score = 0;                           // targets hit in this game
+  int32_t bulletPathPoints = 0;                // points the last bullet test tested paths from, all bullets together
   BillboardSlot explosionBillboard;
   BillboardSlot projectileBillboard;
   BillboardSlot flashBillboard;

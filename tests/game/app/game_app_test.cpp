@@ -588,6 +588,53 @@ TEST_F(GameAppTest, AimIsFrozenWhileStoppedOrPausedAndMovesMadeThenAreDropped) {
   EXPECT_EQ(app->mouseMoved, 0);
 }
 
+// The ride goes on while another window has the focus; the pointer is then the
+// player's, and wherever it goes the aim stays as it was left.
+TEST_F(GameAppTest, AimHoldsWhileAnotherWindowHasTheFocusAndResumesFromTheCentre) {
+  Playing();
+  app->device = new RecordingDevice();
+  app->started = 1;
+  app->frameDelta = 0.02f;
+  world->aimInitialised = 1;
+  app->RecenterCursor();
+  Move(*app, 50, -20);
+  const float yaw = app->yaw, pitch = app->pitch;
+  ASSERT_NE(yaw, 0.0f);
+
+  Send(WM_KILLFOCUS);
+  // On its way to the other window the pointer crosses the client to its top
+  // left corner, then leaves it; later it comes past the bottom right.
+  const POINT path[] = {{300, 200}, {150, 100}, {0, 0}, {639, 498}};
+  for (const POINT& p : path) {
+    SCOPED_TRACE(testing::Message() << "pointer at " << p.x << ", " << p.y);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+    EXPECT_EQ(app->yaw, yaw);
+    EXPECT_EQ(app->pitch, pitch);
+  }
+
+  // Back in the window, with the pointer still far from the centre before the
+  // next frame: the aim is where it was left, and the pointer is held again.
+  Send(WM_SETFOCUS);
+  Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(app->UpdateFrame(), S_OK);
+  EXPECT_EQ(app->yaw, yaw);
+  EXPECT_EQ(app->pitch, pitch);
+  POINT centre{320, 249};
+  ClientToScreen(app->mainWindow, &centre);
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  EXPECT_EQ(cursor.x, centre.x);
+  EXPECT_EQ(cursor.y, centre.y);
+  EXPECT_EQ(app->aimCentreX, static_cast<float>(centre.x));
+  EXPECT_EQ(app->aimCentreY, static_cast<float>(centre.y));
+
+  // The next movement aims from there.
+  Move(*app, 10, 0);
+  EXPECT_NEAR(app->yaw, yaw - 0.88f, 1e-4);
+  EXPECT_EQ(app->pitch, pitch);
+}
+
 // ---- The intro slides ----
 
 TEST_F(GameAppTest, EachSlideShowsForJustOverItsTimeAndTheGameWaitsForTheEnd) {

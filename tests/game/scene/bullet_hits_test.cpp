@@ -319,6 +319,46 @@ TEST_F(BulletHits, ACarBeforeATargetTakesTheBulletAtAnyFrameRate) {
   }
 }
 
+// The path flown since the previous test is tested from points no farther
+// apart than the bullet's hit sphere reaches, but however small the sphere of
+// the bullet mesh, from at most 256 points a bullet: the frame ends. The
+// game's bullet keeps its points: one a frame at 60 frames a second.
+TEST_F(BulletHits, ThePathIsTestedFromABoundedNumberOfPointsWhateverTheHitSphere) {
+  const float reach = scene->sceneryMeshes->Container(2)->radius + 0.5f;
+  const D3DXVECTOR3 aim(0.0f, reach + 200.0f, 0.0f), from(300.0f, reach + 200.0f, 0.0f);  // far from everything
+  struct Case {
+    const char* name;
+    float radius;
+    int pointsAt60, pointsAt4;  // a frame's points after the first; 0: only bounded
+  };
+  const Case cases[] = {
+      {"the game's bullet", 0.1f, 1, 14},  // about 5.5 units apart: 5.1 and 76 units a frame
+      {"a sphere of a millionth", 1e-6f, 0, 0},
+      {"a sphere whose points would be beyond any int", 1e-12f, 0, 0},
+      {"no sphere", 0.0f, 1, 1},
+  };
+  MachineGun* gun = MachineGun::Instance();
+  for (const Case& c : cases) {
+    for (float step : {kFrameSteps[0], kFrameSteps[3]}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", step " << step);
+      ShotRecord shot = FiredAt(aim, 300.0f, from);
+      shot.radius = c.radius;
+      gun->shots.assign(1, shot);
+      bool bounded = true;
+      for (int frame = 0; frame * step < 1.0f && bounded; ++frame) {
+        gun->UpdateShot(0, 10.0f + frame * step, device);
+        ASSERT_EQ(gun->shots.size(), 1u);
+        scene->TestBulletHits(device, eye, up, 0, 0);
+        EXPECT_EQ(gun->shots[0].hit, 0);
+        const int points = scene->bulletPathPoints;
+        const int expected = frame == 0 ? 1 : step == kFrameSteps[0] ? c.pointsAt60 : c.pointsAt4;
+        bounded = expected > 0 ? points == expected : points >= 1 && points <= 256;
+        EXPECT_TRUE(bounded) << "frame " << frame << ": " << points << " points";
+      }
+    }
+  }
+}
+
 // Two targets in the bullet's line at one point of its path: the first in the
 // list takes the bullet, the second stands, and the score grows by one.
 TEST_F(BulletHits, ABulletScoresOnceWhereTwoTargetsStandInItsLine) {

@@ -2,6 +2,7 @@
 // stretches.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,59 @@ TEST_F(Targets, EachAppearanceThrowsItsOwnThrowsAtAnyFrameRate) {
       for (frames = 0; side.model->playing && frames < 10000; ++frames) Side(step);
       EXPECT_EQ(scene->targetFlashEffects.size(), 1u) << "side target";
       EXPECT_EQ(scene->projectiles.size(), 1u);
+    }
+  }
+}
+
+// The frame that ends an appearance is built to carry the time from below the
+// end (36720 ticks) onto the tick that marks "no throw left" (37000, or less
+// than a tick past it) at each speed-up of the animation, whatever the
+// speed-up is: the ticks a second are measured in the appearance's first
+// frame. Still no throw beyond the appearance's own.
+TEST_F(Targets, AFrameFromBelowTheEndOntoTheNoThrowTickThrowsNothingMore) {
+  const float kEnd = 36720.0f, kNoThrowLeft = 37000.0f;
+  const float step = 1 / 60.0f;
+  for (float time : {0.0f, 10.0f, 25.0f, 50.0f, 100.0f}) {
+    for (bool sideTarget : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "time " << time << (sideTarget ? ", side target" : ", shooting target"));
+      scene->Reset(10.0f);
+      scene->projectiles.clear();
+      scene->targetFlashEffects.clear();
+      scene->SetTime(time);
+      scene->lastActivationTime = time;  // no other target comes on
+      AnimatedModel* model;
+      std::function<void(float)> frame;
+      if (sideTarget) {
+        TargetRecord& side = scene->sideTargets[0];  // hidden and armed, its pause over
+        side.model->finished = 1;
+        side.model->playing = 0;
+        side.model->time = 0.0f;
+        side.active = true;
+        side.hitTimer = 0.0f;
+        SetRoute(800);
+        Side(0.0f);  // the left target comes up
+        model = side.model;
+        frame = [&](float seconds) { Side(seconds); };
+      } else {
+        model = Appearing(2, 0.0f, 24349).model;
+        frame = [&](float seconds) { Shooting(time, seconds); };
+      }
+      ASSERT_EQ(model->playing, 1);
+      frame(step);
+      const float ticksPerSecond = model->time / step;
+      ASSERT_GT(ticksPerSecond, 0.0f);
+      while (model->time + ticksPerSecond * step < kEnd) frame(step);
+      ASSERT_LT(model->time, kEnd);
+      ASSERT_EQ(model->playing, 1);
+      // Half a tick more, so that the rounding of the step cannot stop short.
+      frame((kNoThrowLeft + 0.5f - model->time) / ticksPerSecond);
+      EXPECT_EQ(model->playing, 0) << "the appearance ended";
+      if (!sideTarget) {  // a side target's time goes back to 0 at the end
+        EXPECT_GE(model->time, kNoThrowLeft);
+        EXPECT_LT(model->time, kNoThrowLeft + 1.0f);
+      }
+      EXPECT_EQ(scene->projectiles.size(), sideTarget ? 1u : 2u);
+      EXPECT_EQ(scene->targetFlashEffects.size(), sideTarget ? 1u : 2u);
     }
   }
 }
