@@ -194,6 +194,16 @@ class GameAppTest : public ::testing::Test {
     world->menu.topScores = topScores.get();
   }
 
+  // A game running past the slides, its aim set up and the cursor at the aim centre.
+  void AimingInAGame() {
+    Playing();
+    app->device = new RecordingDevice();
+    app->started = 1;
+    app->frameDelta = 0.02f;
+    world->aimInitialised = 1;
+    app->RecenterCursor();
+  }
+
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return app->HandleMessage(app->mainWindow, message, wParam, lParam);
   }
@@ -560,12 +570,7 @@ TEST_F(GameAppTest, AimFollowsTheMouseWithinThirtyDegrees) {
 }
 
 TEST_F(GameAppTest, AimIsFrozenWhileStoppedOrPausedAndMovesMadeThenAreDropped) {
-  Playing();
-  app->device = new RecordingDevice();
-  app->started = 1;
-  app->frameDelta = 0.02f;
-  world->aimInitialised = 1;
-  app->RecenterCursor();
+  AimingInAGame();
   app->yaw = 5.0f;
   app->pitch = -5.0f;
   for (int frozen = 0; frozen < 2; ++frozen) {
@@ -591,12 +596,7 @@ TEST_F(GameAppTest, AimIsFrozenWhileStoppedOrPausedAndMovesMadeThenAreDropped) {
 // The ride goes on while another window has the focus; the pointer is then the
 // player's, and wherever it goes the aim stays as it was left.
 TEST_F(GameAppTest, AimHoldsWhileAnotherWindowHasTheFocusAndResumesFromTheCentre) {
-  Playing();
-  app->device = new RecordingDevice();
-  app->started = 1;
-  app->frameDelta = 0.02f;
-  world->aimInitialised = 1;
-  app->RecenterCursor();
+  AimingInAGame();
   Move(*app, 50, -20);
   const float yaw = app->yaw, pitch = app->pitch;
   ASSERT_NE(yaw, 0.0f);
@@ -797,7 +797,9 @@ class GameAppSwitchTest : public GameAppTest {
     LoadOptions("[Game]\r\nsound=1\r\n");
     options->displayModeChanged = 0;
     ASSERT_TRUE(app->isWindowed);
-    const auto click = [&] { options->UpdateAndRender(1, 640.0f, 499.0f, 320.0f, (200.0f + 80.0f * 2 + 16.0f) * 0.5f); };
+    const auto click = [&] {
+      options->UpdateAndRender(1, 640.0f, 499.0f, 320.0f, (200.0f + 80.0f * 2 + 16.0f) * 0.5f);
+    };
     if (clickFirst) {
       click();  // the row turns on and asks the next frame to switch
       PressF5();

@@ -104,7 +104,9 @@ TEST_F(Effects, EachKindRunsItsPicturesOverItsLifeAtAnyFrameRate) {
       // The last picture drawn is the one of an age within the last frame's span of the effect's life.
       EXPECT_GT((shown.back() + 1) * 128.0f, lastFrameBegan);
       EXPECT_GT((shown.back() + 1) * 128.0f, static_cast<float>(k.lifetime) - ticks);
-      if (ticks <= 128.0f) EXPECT_EQ(shown.back(), k.pictures - 1) << "the last picture is shown";
+      if (ticks <= 128.0f) {
+        EXPECT_EQ(shown.back(), k.pictures - 1) << "the last picture is shown";
+      }
     }
   }
 }

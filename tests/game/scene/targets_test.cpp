@@ -46,6 +46,19 @@ class Targets : public LoadedSceneWithSound {
     return t;
   }
 
+  // The left side target, hidden and armed with its pause over, coming up on its stretch (route 800).
+  TargetRecord& SideComingUp() {
+    TargetRecord& side = scene->sideTargets[0];
+    side.model->finished = 1;
+    side.model->playing = 0;
+    side.model->time = 0.0f;
+    side.active = true;
+    side.hitTimer = 0.0f;
+    SetRoute(800);
+    Side(0.0f);
+    return side;
+  }
+
   D3DXVECTOR3 eye, look, up;
 };
 
@@ -347,14 +360,7 @@ TEST_F(Targets, EachAppearanceThrowsItsOwnThrowsAtAnyFrameRate) {
 
       scene->projectiles.clear();
       scene->targetFlashEffects.clear();
-      TargetRecord& side = scene->sideTargets[0];  // hidden and armed, its pause over
-      side.model->finished = 1;
-      side.model->playing = 0;
-      side.model->time = 0.0f;
-      side.active = true;
-      side.hitTimer = 0.0f;
-      SetRoute(800);
-      Side(0.0f);  // the left target comes up
+      TargetRecord& side = SideComingUp();
       ASSERT_EQ(side.model->playing, 1);
       for (frames = 0; side.model->playing && frames < 10000; ++frames) Side(step);
       EXPECT_EQ(scene->targetFlashEffects.size(), 1u) << "side target";
@@ -382,15 +388,7 @@ TEST_F(Targets, AFrameFromBelowTheEndOntoTheNoThrowTickThrowsNothingMore) {
       AnimatedModel* model;
       std::function<void(float)> frame;
       if (sideTarget) {
-        TargetRecord& side = scene->sideTargets[0];  // hidden and armed, its pause over
-        side.model->finished = 1;
-        side.model->playing = 0;
-        side.model->time = 0.0f;
-        side.active = true;
-        side.hitTimer = 0.0f;
-        SetRoute(800);
-        Side(0.0f);  // the left target comes up
-        model = side.model;
+        model = SideComingUp().model;
         frame = [&](float seconds) { Side(seconds); };
       } else {
         model = Appearing(2, 0.0f, 24349).model;
