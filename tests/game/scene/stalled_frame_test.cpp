@@ -74,7 +74,7 @@ TEST_F(StalledFrame, AFourSecondStallWithTheButtonHeldFiresNoVolleyAndThrowsNoEx
   clock_.counter += 4000000000LL;
   ASSERT_EQ(app.RenderAndPresent(), S_OK);
 
-  EXPECT_NEAR(ride.time - before, 1.0f / 3.0f, 1e-4f) << "the ride moves on by one long frame";
+  EXPECT_NEAR(ride.time - before, kLongestFrame, 1e-4f) << "the ride moves on by one long frame";
   EXPECT_LE(gun->shotsFired.size(), 3u);
   EXPECT_GE(gun->shotsFired.size(), 1u) << "the button is still held";
   // The throws of this frame, by target: a shooting target has two, a side target one.
