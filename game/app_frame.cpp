@@ -14,7 +14,6 @@ constexpr float kAimScaleY = -0.0165f;
 constexpr float kAimGain = 4.0f;
 constexpr float kAimLimit = 30.0f;  // degrees either side
 constexpr float kDegreesToRadians = 3.14f / 180.0f;
-constexpr float kFirstAimCentre = 0.6f;  // of the cursor's screen position
 constexpr int kLastSlide = GameApp::kSlideCount - 1;
 constexpr D3DCOLOR kClearColour = 0xFF5987B3;
 
@@ -31,11 +30,15 @@ bool SceneStopped(const GameWorld& world) { return world.scene == nullptr || wor
 void GameApp::UpdateAim() {
   GameWorld* world = GameWorld::Instance();
   if (!world->aimInitialised) {
-    aimCentreX = kFirstAimCentre * cursorScreenX;
-    aimCentreY = kFirstAimCentre * cursorScreenY;
+    // Every game starts aimed straight ahead: its first update measures from
+    // where the cursor is held, whatever the last game's aim was.
+    aimCentreX = cursorScreenX;
+    aimCentreY = cursorScreenY;
     world->aimInitialised = 1;
     pitch = 0.0f;
     yaw = 0.0f;
+    D3DXMatrixIdentity(&yawMatrix);
+    D3DXMatrixIdentity(&aimMatrix);
   }
   float dx = cursorScreenX - aimCentreX;
   float dy = cursorScreenY - aimCentreY;

@@ -54,7 +54,8 @@ class GameApp : public AppFramework {
   // Puts the system cursor at the client centre and makes that the aim centre.
   void RecenterCursor();
   // Turns the cursor's movement since the last update into yaw, pitch and
-  // the aim rotation, then puts the cursor back at the centre.
+  // the aim rotation, then puts the cursor back at the centre. A game's
+  // first update starts straight ahead from where the cursor is held.
   void UpdateAim();
   // Records the four candidate display modes of the current device.
   void FindCandidateModes();

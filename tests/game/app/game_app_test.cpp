@@ -208,6 +208,24 @@ class GameAppTest : public ::testing::Test {
     return app->HandleMessage(app->mainWindow, message, wParam, lParam);
   }
 
+  // The pointer moved to the client point (x, y) as a real one moves: the
+  // system's cursor is there, and the window is told unless another window
+  // covers the game's there.
+  void PointerTo(int x, int y, bool overTheGame = true) {
+    POINT screen{x, y};
+    ClientToScreen(app->mainWindow, &screen);
+    SetCursorPos(screen.x, screen.y);
+    if (overTheGame) Send(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  }
+
+  // Where the system's cursor is, in client pixels.
+  POINT PointerInClient() {
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(app->mainWindow, &at);
+    return at;
+  }
+
   std::unique_ptr<test_support::TempFolder> scratch_;
   std::string folder_;
   std::vector<std::string> boxes;
@@ -523,14 +541,15 @@ TEST_F(GameAppTest, AimFollowsTheMouseWithinThirtyDegrees) {
   app->frameDelta = 0.02f;
   app->appTime = 1.0f;
 
-  // The first move of a game measures from 0.6 x the cursor's position.
+  // The first update of a game takes the aim centre where the cursor is: the
+  // gun starts straight ahead, and the cursor goes to the client centre.
   app->cursorScreenX = 500.0f;
   app->cursorScreenY = 400.0f;
   app->mouseMoved = 1;
   ASSERT_EQ(app->UpdateFrame(), S_OK);
   EXPECT_EQ(world->aimInitialised, 1);
-  EXPECT_NEAR(app->yaw, -17.6f, 1e-4);
-  EXPECT_NEAR(app->pitch, -10.56f, 1e-4);
+  EXPECT_EQ(app->yaw, 0.0f);
+  EXPECT_EQ(app->pitch, 0.0f);
   EXPECT_EQ(app->mouseMoved, 0);
   POINT centre{320, 249};
   ClientToScreen(app->mainWindow, &centre);
@@ -543,13 +562,13 @@ TEST_F(GameAppTest, AimFollowsTheMouseWithinThirtyDegrees) {
     float yaw, pitch;
   };
   const Step steps[] = {
-      {"10 right", 10, 0, 0, -17.6f - 0.88f, -10.56f},
-      {"10 down", 0, 10, 0, -18.48f, -10.56f - 0.66f},
-      {"10 down inverted", 0, 10, 1, -18.48f, -11.22f + 0.66f},
-      {"far left", -100000, 0, 0, 30.0f, -10.56f},
-      {"far up", 0, -100000, 0, 30.0f, 30.0f},
-      {"far up inverted", 0, -100000, 1, 30.0f, -30.0f},
-      {"no move", 0, 0, 0, 30.0f, -30.0f},
+      {"10 right", 10, 0, 0, -0.88f, 0.0f},               // 10 x -0.022 x 4
+      {"10 down", 0, 10, 0, -0.88f, -0.66f},              // 10 x -0.0165 x 4
+      {"10 down inverted", 0, 10, 1, -0.88f, 0.0f},       // the other way
+      {"far left", -100000, 0, 0, 30.0f, 0.0f},           // at the limit
+      {"far up", 0, -100000, 0, 30.0f, 30.0f},            // at the limit
+      {"far up inverted", 0, -100000, 1, 30.0f, -30.0f},  // at the other limit
+      {"no move", 0, 0, 0, 30.0f, -30.0f},                // unchanged
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -591,6 +610,92 @@ TEST_F(GameAppTest, AimIsFrozenWhileStoppedOrPausedAndMovesMadeThenAreDropped) {
   EXPECT_EQ(app->yaw, 5.0f);
   EXPECT_EQ(app->pitch, -5.0f);
   EXPECT_EQ(app->mouseMoved, 0);
+}
+
+// Every game starts aimed straight ahead, whatever the game before it or F5
+// in the menu left of the aim: the first game after F5, the next after a game
+// lost turned far to one side (with the pointer moved on the game's first
+// frame), and one started after leaving a paused game for the menu. From
+// there a first movement of 10 pixels right turns the gun 0.88 degrees.
+TEST_F(GameAppTest, EveryGameStartsAimedStraightAhead) {
+  Playing();
+  app->device = new RecordingDevice();
+  app->started = 1;
+  app->frameDelta = 0.02f;
+  POINT centre{320, 249};
+  ClientToScreen(app->mainWindow, &centre);
+  D3DXMATRIX straight;
+  D3DXMatrixIdentity(&straight);
+
+  // The menu's frames, the pointer on its way to "start game".
+  auto menuFrames = [&]() {
+    for (int frame = 0; frame < 3; ++frame) {
+      PointerTo(300 + 10 * frame, 90);
+      app->appTime += app->frameDelta;
+      ASSERT_EQ(app->UpdateFrame(), S_OK);
+    }
+  };
+  // The click on "start game", then the game's first frame.
+  auto startGame = [&](bool pointerMoves) {
+    world->Reset(app->appTime);
+    ASSERT_FALSE(scene->stopped);
+    if (pointerMoves) PointerTo(340, 95);
+    app->appTime += app->frameDelta;
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+  };
+  auto straightAheadAndTurning = [&]() {
+    EXPECT_EQ(world->aimInitialised, 1);
+    EXPECT_EQ(app->yaw, 0.0f);
+    EXPECT_EQ(app->pitch, 0.0f);
+    EXPECT_EQ(app->aimMatrix, straight);
+    EXPECT_EQ(app->aimCentreX, static_cast<float>(centre.x));
+    EXPECT_EQ(app->aimCentreY, static_cast<float>(centre.y));
+    const POINT at = PointerInClient();
+    PointerTo(at.x + 10, at.y);
+    app->appTime += app->frameDelta;
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+    EXPECT_NEAR(app->yaw, -0.88f, 1e-4);
+    EXPECT_EQ(app->pitch, 0.0f);
+  };
+  // The game's aim turned far to one side; then it ends (the stand-in
+  // scene does what the last projectile or the menu does to it).
+  auto playAimedAside = [&](float dx, float dy) {
+    Move(*app, dx, dy);
+    ASSERT_EQ(std::abs(app->yaw), 30.0f);
+    ASSERT_EQ(std::abs(app->pitch), 30.0f);
+    scene->stopped = true;
+  };
+
+  {
+    SCOPED_TRACE("the first game, after F5 in the menu");
+    scene->stopped = true;
+    menuFrames();
+    // The stand-in device cannot switch the display; the game's own part of F5 runs all the same.
+    IDirect3DDevice8* device = app->device;
+    app->device = nullptr;
+    Send(WM_KEYUP, VK_F5, static_cast<LPARAM>(0xC0000001u));
+    app->device = device;
+    menuFrames();
+    startGame(false);
+    straightAheadAndTurning();
+    playAimedAside(100000, 100000);
+  }
+  {
+    SCOPED_TRACE("the next game, after a game lost aimed far to one side");
+    menuFrames();
+    startGame(true);
+    straightAheadAndTurning();
+    Move(*app, -100000, -100000);
+  }
+  {
+    SCOPED_TRACE("a game started after leaving a paused game for the menu");
+    Send(WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+    ASSERT_EQ(world->paused, 1);
+    scene->stopped = true;  // "main menu" on the pause overlay
+    menuFrames();
+    startGame(false);
+    straightAheadAndTurning();
+  }
 }
 
 // The ride goes on while another window has the focus; the pointer is then the
