@@ -699,43 +699,71 @@ TEST_F(GameAppTest, EveryGameStartsAimedStraightAhead) {
 }
 
 // The ride goes on while another window has the focus; the pointer is then the
-// player's, and wherever it goes the aim stays as it was left.
+// player's, and wherever it goes the aim stays as it was left. Back in the
+// window the pointer is held at the centre again, so the next movement aims
+// from there, also when nothing told the game where the pointer went.
 TEST_F(GameAppTest, AimHoldsWhileAnotherWindowHasTheFocusAndResumesFromTheCentre) {
   AimingInAGame();
   Move(*app, 50, -20);
   const float yaw = app->yaw, pitch = app->pitch;
   ASSERT_NE(yaw, 0.0f);
+  POINT centre{320, 249};
+  ClientToScreen(app->mainWindow, &centre);
+  auto heldAtTheCentre = [&]() {
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, centre.x);
+    EXPECT_EQ(cursor.y, centre.y);
+    EXPECT_EQ(app->aimCentreX, static_cast<float>(centre.x));
+    EXPECT_EQ(app->aimCentreY, static_cast<float>(centre.y));
+  };
 
-  Send(WM_KILLFOCUS);
-  // On its way to the other window the pointer crosses the client to its top
-  // left corner, then leaves it; later it comes past the bottom right.
-  const POINT path[] = {{300, 200}, {150, 100}, {0, 0}, {639, 498}};
-  for (const POINT& p : path) {
-    SCOPED_TRACE(testing::Message() << "pointer at " << p.x << ", " << p.y);
-    Send(WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  {
+    SCOPED_TRACE("the pointer crosses the game's window while away");
+    Send(WM_KILLFOCUS);
+    // On its way to the other window the pointer crosses the client to its
+    // top left corner, then leaves it; later it comes past the bottom right.
+    // The game leaves it where the player puts it.
+    const POINT path[] = {{300, 200}, {150, 100}, {0, 0}, {639, 498}};
+    for (const POINT& p : path) {
+      SCOPED_TRACE(testing::Message() << "pointer at " << p.x << ", " << p.y);
+      PointerTo(p.x, p.y);
+      ASSERT_EQ(app->UpdateFrame(), S_OK);
+      EXPECT_EQ(app->yaw, yaw);
+      EXPECT_EQ(app->pitch, pitch);
+      const POINT at = PointerInClient();
+      EXPECT_EQ(at.x, p.x);
+      EXPECT_EQ(at.y, p.y);
+    }
+    // Back in the window, with the pointer far from the centre.
+    Send(WM_SETFOCUS);
+    PointerTo(5, 5);
     ASSERT_EQ(app->UpdateFrame(), S_OK);
     EXPECT_EQ(app->yaw, yaw);
     EXPECT_EQ(app->pitch, pitch);
+    heldAtTheCentre();
+  }
+  {
+    SCOPED_TRACE("the pointer moves over the other window only");
+    // The other window covers the game's: the pointer goes to its top left
+    // corner, and the game is told nothing, neither then nor when the focus
+    // comes back.
+    Send(WM_KILLFOCUS);
+    PointerTo(200, 150, false);
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+    PointerTo(5, 5, false);
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+    Send(WM_SETFOCUS);
+    ASSERT_EQ(app->UpdateFrame(), S_OK);
+    EXPECT_EQ(app->yaw, yaw);
+    EXPECT_EQ(app->pitch, pitch);
+    heldAtTheCentre();
   }
 
-  // Back in the window, with the pointer still far from the centre before the
-  // next frame: the aim is where it was left, and the pointer is held again.
-  Send(WM_SETFOCUS);
-  Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  // The next movement, 10 pixels right of wherever the pointer is, aims from there.
+  const POINT at = PointerInClient();
+  PointerTo(at.x + 10, at.y);
   ASSERT_EQ(app->UpdateFrame(), S_OK);
-  EXPECT_EQ(app->yaw, yaw);
-  EXPECT_EQ(app->pitch, pitch);
-  POINT centre{320, 249};
-  ClientToScreen(app->mainWindow, &centre);
-  POINT cursor{};
-  ASSERT_TRUE(GetCursorPos(&cursor));
-  EXPECT_EQ(cursor.x, centre.x);
-  EXPECT_EQ(cursor.y, centre.y);
-  EXPECT_EQ(app->aimCentreX, static_cast<float>(centre.x));
-  EXPECT_EQ(app->aimCentreY, static_cast<float>(centre.y));
-
-  // The next movement aims from there.
-  Move(*app, 10, 0);
   EXPECT_NEAR(app->yaw, yaw - 0.88f, 1e-4);
   EXPECT_EQ(app->pitch, pitch);
 }
