@@ -141,6 +141,9 @@ void Scene::Reset(float startTime) {
   stopped = false;
   lastActivationTime = startTime;
   time = 0.0f;
+  // Nothing thrown in the last game flies on into this one: a projectile
+  // held in flight while the menu showed would sweep its whole path at once.
+  projectiles.clear();
   for (TrainPoint& point : trainPoints) point.free = true;
   idleTargetQueue.clear();
   for (size_t i = 0; i < shootingTargets.size(); ++i) {

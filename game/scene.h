@@ -62,7 +62,7 @@ class Scene {
 
   // Builds the flash, the billboards, the models, the scenery and the sky; leaves the scene stopped.
   void Load(IDirect3DDevice8* device);
-  // Starts a new game at `startTime` (seconds).
+  // Starts a new game at `startTime` (seconds), with no projectile of the last one.
   void Reset(float startTime);
   void SetFrameTime(float seconds) { frameTime = seconds; }
   void SetTime(float seconds) { time = seconds; }

@@ -94,6 +94,54 @@ TEST_F(WorldTest, AShotInTheLastLiveFrameFlashesOnceAndTheGameOverFramesAddNone)
   gun->trigger = 0;
 }
 
+// A game is lost while a projectile thrown from far down the track is still
+// on its way: it flies on under the glare and stands still while the menu
+// shows. The next game starts without it, so nothing of the last game takes
+// a point: its counter stays at 100 through its first seconds, before any
+// target of its own has thrown.
+TEST_F(WorldTest, AProjectileOfALostGameTakesNothingFromTheNextGame) {
+  Scene* scene = world->scene;
+  const float step = 1.0f / 60.0f;
+  float time = 0.0f;
+  StartGame(time);
+  Frame(time += step, step);
+
+  // One projectile at the gun point takes the counter's last point; the other,
+  // thrown in the same frame 750 units away, is 2.5 seconds from the gun.
+  ASSERT_NE(GunFrame(), nullptr);
+  const D3DXVECTOR3 gunPoint(0.0f, 0.0f, -1.619f), throwPoint(-0.29f, 0.35f, 1.205f);
+  D3DXVECTOR3 target;
+  D3DXVec3TransformCoord(&target, &gunPoint, &GunFrame()->combinedMatrix);
+  const float farAway = 750.0f;
+  scene->counter = 1;
+  scene->projectiles.clear();
+  for (float distance : {0.0f, farAway}) {
+    const D3DXVECTOR3 from = target + D3DXVECTOR3(0.0f, 0.0f, distance) - throwPoint;
+    D3DXMATRIX thrower;
+    D3DXMatrixTranslation(&thrower, from.x, from.y, from.z);
+    scene->SpawnProjectile(0, scene->time, thrower, target);
+  }
+  Frame(time += step, step);
+  ASSERT_TRUE(scene->stopped) << "the counter reached 0";
+  world->menu.scorePending = 0;  // the table is not touched here
+
+  // The glare runs out into the menu, the far projectile still on its way.
+  for (int k = 0; k < 600 && !scene->gameOverFlashes.empty(); ++k) Frame(time += step, step);
+  ASSERT_TRUE(scene->gameOverFlashes.empty());
+  ASSERT_EQ(world->overlay, 1);
+  ASSERT_EQ(scene->projectiles.size(), 2u) << "both in their 3 seconds";
+  ASSERT_LT(300.04f * scene->projectiles[1].flownBefore, farAway - 3.0f) << "the far one short of the gun";
+  for (int k = 0; k < 60; ++k) Frame(time += step, step);  // a second of the menu
+
+  StartGame(time);
+  EXPECT_TRUE(scene->projectiles.empty());
+  for (int k = 0; k < 240; ++k) {
+    Frame(time += step, step);
+    ASSERT_EQ(scene->counter, 100) << "frame " << k << " of the new game";
+    ASSERT_TRUE(scene->hitFlashes.empty()) << "frame " << k << " of the new game";
+  }
+}
+
 TEST_F(WorldTest, TheGlareEndsIntoTheGameOverOverlayAndTheFadeInTheSameFrame) {
   struct Case {
     float glare, elapsed;
