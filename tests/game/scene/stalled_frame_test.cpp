@@ -59,10 +59,15 @@ TEST_F(StalledFrame, AFourSecondStallWithTheButtonHeldFiresNoVolleyAndThrowsNoEx
   // The ride at 60 frames a second with the button held until a target on the
   // train is about to throw its first throw; then the machine stops for four
   // seconds, the span of that whole appearance and more.
-  auto aboutToThrow = [this]() {
-    for (const TargetRecord& t : scene->shootingTargets)
-      if (t.active && t.model->playing && !t.model->hit && t.nextThrowTick == 24349 && t.model->time > 23600.0f)
+  int thrower = -1;
+  auto aboutToThrow = [this, &thrower]() {
+    for (size_t i = 0; i < scene->shootingTargets.size(); ++i) {
+      const TargetRecord& t = scene->shootingTargets[i];
+      if (t.active && t.model->playing && !t.model->hit && t.nextThrowTick == 24349 && t.model->time > 23600.0f) {
+        thrower = static_cast<int>(i);
         return true;
+      }
+    }
     return false;
   };
   for (int frame = 0; frame < 3600 && !aboutToThrow(); ++frame) {
@@ -70,6 +75,12 @@ TEST_F(StalledFrame, AFourSecondStallWithTheButtonHeldFiresNoVolleyAndThrowsNoEx
     ASSERT_EQ(app.RenderAndPresent(), S_OK);
   }
   ASSERT_TRUE(aboutToThrow()) << "no target came up to throw within a minute";
+  // One long frame moves an appearance on by 2400 ticks at most (1/3 s at one
+  // and a half times the speed); every other target's next throw lies further.
+  for (const auto* list : {&scene->shootingTargets, &scene->sideTargets})
+    for (const TargetRecord& t : *list)
+      if (&t != &scene->shootingTargets[thrower] && t.active && t.model->playing)
+        ASSERT_GT(static_cast<float>(t.nextThrowTick) - t.model->time, 2400.0f) << "a second target about to throw";
   const float before = ride.time;
   clock_.counter += 4000000000LL;
   ASSERT_EQ(app.RenderAndPresent(), S_OK);
@@ -77,13 +88,18 @@ TEST_F(StalledFrame, AFourSecondStallWithTheButtonHeldFiresNoVolleyAndThrowsNoEx
   EXPECT_NEAR(ride.time - before, kLongestFrame, 1e-4f) << "the ride moves on by one long frame";
   EXPECT_LE(gun->shotsFired.size(), 3u);
   EXPECT_GE(gun->shotsFired.size(), 1u) << "the button is still held";
-  // The throws of this frame, by target: a shooting target has two, a side target one.
-  std::map<std::pair<int, int>, int> throws;
+  // The throws of this frame are the two of the target that was about to
+  // throw, whose moments lie within one long frame of its appearance, each
+  // with its flash and its projectile; the other targets' moments lay
+  // seconds ahead, and none of them threw.
+  std::map<std::pair<int, int>, int> throws;  // (side flag, target) -> flashes of this frame
   for (const PlacedEffectEntry& flash : scene->targetFlashEffects)
     if (flash.age <= app.frameDelta * 4800.0f) throws[{flash.sideFlag, flash.targetIndex}] += 1;
-  EXPECT_FALSE(throws.empty()) << "the target threw";
-  for (const auto& [target, count] : throws)
-    EXPECT_LE(count, target.first ? 1 : 2) << (target.first ? "side target " : "shooting target ") << target.second;
+  EXPECT_EQ(throws, (std::map<std::pair<int, int>, int>{{{0, thrower}, 2}}));
+  int thrownNow = 0;
+  for (const Projectile& p : scene->projectiles) thrownNow += p.spawnTime == scene->time ? 1 : 0;
+  EXPECT_EQ(thrownNow, 2) << "projectiles thrown in the frame";
+  EXPECT_TRUE(scene->shootingTargets[thrower].active) << "its appearance goes on";
 }
 
 }  // namespace
