@@ -54,8 +54,9 @@ double Difference(const Image& a, const Image& b);
 
 // Reads a number drawn with the digit pictures digits[0..9] at drawn size
 // (digitWidth x digitHeight) whose digits are laid out for n digits by
-// left(n) (x of the first digit) at top y: the n from 1 to 3 and the digits
-// that fit best. -1 when no reading fits well.
+// left(n) (x of the first digit) at top y: of the readings of 1 to 3 digits
+// in which every digit fits well, the longest (so 100 is not read as the 0
+// drawn in its middle). -1 when no reading fits well.
 template <typename Left>
 int ReadNumber(const Image& screen, const std::vector<Picture>& digits, float digitWidth, float digitHeight, float y,
                Left left);

@@ -9,10 +9,13 @@ namespace game_play {
 template <typename Left>
 int ReadNumber(const Image& screen, const std::vector<Picture>& digits, float digitWidth, float digitHeight, float y,
                Left left) {
-  double bestError = 1e9;
+  // A reading is taken only when every one of its digits fits; of those, the
+  // one with the most digits, for a shorter reading may be a part of a longer
+  // number: the middle digit of "100" is where a lone "0" is drawn.
+  constexpr double kFits = 50.0;
   int best = -1;
   for (int n = 1; n <= 3; ++n) {
-    double total = 0.0;
+    double worst = 0.0;
     int value = 0;
     for (int i = 0; i < n; ++i) {
       const float x = left(n) + static_cast<float>(i) * digitWidth;
@@ -31,18 +34,14 @@ int ReadNumber(const Image& screen, const std::vector<Picture>& digits, float di
           cellDigit = d;
         }
       }
-      total += cellBest;
+      worst = std::max(worst, cellBest);
       value = value * 10 + cellDigit;
     }
-    const double mean = total / n;
     // A leading zero never starts a number of two or three digits.
     if (n > 1 && value < (n == 2 ? 10 : 100)) continue;
-    if (mean < bestError) {
-      bestError = mean;
-      best = value;
-    }
+    if (worst < kFits) best = value;
   }
-  return bestError < 50.0 ? best : -1;
+  return best;
 }
 
 }  // namespace game_play
