@@ -1,5 +1,6 @@
 // A whole game played to its end with real input on the game's stepped clock: the counter runs down to 0, the
-// game-over glare and the top-scores table come, a name is typed, and the scores file keeps it with the score.
+// game-over glare and the top-scores table come, a name is typed, the next game starts as the first did, and the
+// scores file keeps the name with the score.
 #include <gtest/gtest.h>
 
 #include "tests/game/play/game_player.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,6 +55,17 @@ struct NameBand {
   }
 };
 
+// The share of the screen, in percent, that is bright in one of two screens and not in the other: the sky and the
+// light beyond the tunnel's mouth, which show where the view looks whatever colour the fog has at the moment.
+double BrightPartsDiffer(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return 100.0;
+  auto bright = [](const uint8_t* p) { return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] > 150.0; };
+  long differ = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) differ += bright(a.At(x, y)) != bright(b.At(x, y)) ? 1 : 0;
+  return 100.0 * static_cast<double>(differ) / (static_cast<double>(a.width) * a.height);
+}
+
 // Whether two screens are the same above the row `bottom`.
 bool SameAbove(const Image& a, const Image& b, int bottom) {
   if (a.width != b.width || a.height != b.height) return false;
@@ -69,6 +82,9 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
   ASSERT_TRUE(WaitFor([&](const Image& s) { return s.width == 640 && MenuShown(s); }, &screen)) << game_->Output();
   ClickAt(320, 90);
   ASSERT_TRUE(WaitFor([&](const Image& s) { return Counter(s) > 0 && Score(s) == 0; }, &screen)) << game_->Output();
+  EXPECT_EQ(Counter(screen), 100);
+  const Image firstGameStart = screen;
+  Keep(screen, "end_00_the_ride_starts");
   Image scored;
   ASSERT_TRUE(FireUntilAHit(&scored)) << "no target hit";
   Keep(scored, "end_01_a_target_hit");
@@ -171,6 +187,21 @@ TEST_F(GamePlayer, AWholeGameToItsEnd) {
   ASSERT_TRUE(PointAt(rest[at][0], rest[at][1], &screen));
   EXPECT_TRUE(tableShown(screen));
   Keep(screen, "end_06_top_scores");
+
+  // Back to the main menu, and the next game. Its first screen, drawn some frames into the ride (the first throw
+  // comes seconds later), shows what the first game's showed: the gun straight ahead, not turned where the last
+  // game or the menu left the pointer (turned, 15 % of the screen is bright in one and not in the other; a few
+  // frames of the ride apart, 1 to 5 %), and the counter at 100, no projectile of the lost game having flown on
+  // into this one.
+  Key("Escape");
+  ASSERT_TRUE(WaitFor([&](const Image& s) { return MenuShown(s); }, &screen)) << game_->Output();
+  ClickAt(320, 90);
+  ASSERT_TRUE(WaitFor([&](const Image& s) { return Counter(s) > 0 && Score(s) == 0; }, &screen)) << game_->Output();
+  Keep(screen, "end_07_the_next_game_starts");
+  EXPECT_EQ(Counter(screen), 100);
+  const double differ = BrightPartsDiffer(firstGameStart, screen);
+  std::printf("the next game's first screen and the first game's: %.1f %% bright in one only\n", differ);
+  EXPECT_LT(differ, 8.0) << "the next game does not start with the first game's view";
   Key("alt+x");
   EXPECT_EQ(game_->WaitForExit(), 0) << game_->Output();
   const std::string scores = ReadFile(folder_ + "/score.top");
