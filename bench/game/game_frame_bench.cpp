@@ -200,6 +200,9 @@ void BM_GameFrame_1280x1024(benchmark::State& state) {
       if (device.modes[i].width == 1280 && device.modes[i].height == 1024 && device.modes[i].format == D3DFMT_X8R8G8B8)
         device.currentMode = i;
     app->SwitchFullscreen();
+    // As the game's F5 does: the cursor is held at the new client's centre,
+    // so the aim stays ahead instead of jumping by the window's old place.
+    app->RecenterCursor();
     for (int i = 0; i < 10; ++i) Frame();
   }
   MeasureFrames(state);
