@@ -1,4 +1,4 @@
-// The number reader's template part: the best-fitting digits for 1 to 3 digits.
+// The number reader's template part: the longest reading of 1 to 3 digits whose every digit fits.
 #pragma once
 
 #include <algorithm>
