@@ -749,7 +749,14 @@ TEST_F(WindowTest, PaintComesWhenNothingElseWaitsUntilValidated) {
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_EXPOSED);
   MSG msg{};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    // The window system gives the new window its focus when it gets round to
+    // it, which may be now: those messages go first, as any waiting message does.
+    int focusMessages = 0;
+    do {
+      ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+      if (msg.message != WM_SETFOCUS && msg.message != WM_KILLFOCUS) break;
+      DispatchMessageA(&msg);
+    } while (++focusMessages < 8);
     EXPECT_EQ(msg.message, UINT{WM_PAINT});
     EXPECT_EQ(msg.hwnd, hwnd);
     DispatchMessageA(&msg);
