@@ -290,18 +290,33 @@ void GamePlayer::Key(const std::string& keys) {
 }
 
 bool GamePlayer::FireUntilAHit(Image* scored) {
+  // Each sweep first turns the gun against its upper-left limits with moves that reach past them, so that it starts
+  // from the same aim whatever the moves before it came to: a move the game missed is not carried into the next
+  // sweep. Each move stays well inside the window and is taken (the game puts the pointer back at the window's
+  // centre) before the next. Not --sync: xdotool would wait for a pointer that the game has already put back.
+  auto move = [this](int dx, int dy, int frames) {
+    Xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+    return WaitForFrames(frames);
+  };
   Xdotool("mousedown 1");
   bool hit = false;
-  int step = 0;
-  for (; step < 8 * kFiringSweeps && !hit; ++step) {
-    // Sweep across the train while firing: four steps one way, four back, ten frames or more each.
-    Xdotool(std::string("mousemove_relative --sync -- ") + ((step / 4) % 2 == 0 ? "40" : "-40") + " 0");
-    if (!WaitForFrames(10)) break;
-    *scored = Screen();
-    hit = Score(*scored) > 0;
+  int sweep = 0;
+  for (; sweep < kFiringSweeps && !hit; ++sweep) {
+    bool drawing = true;
+    for (int i = 0; i < kLimitMoves && drawing; ++i) drawing = move(-kLimitMove, -kLimitMove, 3);
+    // Back to level, from 14 degrees left of straight ahead.
+    for (int i = 0; i < 3 && drawing; ++i) drawing = move(i == 0 ? kSweepStartX : 0, kLevelY, 3);
+    // Across the train while firing, ten frames or more a step, to 14 degrees right.
+    for (int i = 0; i < kSweepSteps && drawing && !hit; ++i) {
+      if (i > 0) drawing = move(40, 0, 10);
+      else drawing = WaitForFrames(10);
+      *scored = Screen();
+      hit = Score(*scored) > 0;
+    }
+    if (!drawing) break;
   }
   Xdotool("mouseup 1");
-  std::printf("firing: %s after %d steps of ten frames or more\n", hit ? "a target hit" : "no hit", step);
+  std::printf("firing: %s in sweep %d\n", hit ? "a target hit" : "no hit", sweep);
   return hit;
 }
 

@@ -23,9 +23,21 @@ namespace game_play {
 // sanitizers needs (a few seconds a frame at worst); CTest's timeout is the outer bound.
 constexpr std::chrono::minutes kPatience{15};
 
-// The firing gives up after this many sweeps across the train, each of eight steps of at least ten frames: over
-// 50 s of game time in all, however long the machine takes to draw them (a target falls within the first sweep).
+// The firing gives up after this many sweeps across the train, each of nine steps of at least ten frames after
+// nine moves of at least three: over 70 s of game time in all, however long the machine takes to draw them (a
+// target falls within the first two sweeps).
 constexpr int kFiringSweeps = 40;
+
+// The aim turns 0.088 degrees a pixel across and 0.066 down, to 30 degrees either side. Six moves of 120 pixels up
+// and left reach both limits (341 and 455 pixels from straight ahead) even when the game misses one of them, or
+// takes the first as the start of a new game's aim.
+constexpr int kLimitMoves = 6;
+constexpr int kLimitMove = 120;
+// From there: level again is 3 moves of 151 pixels down (pitch 0.1 degrees); the sweep starts 181 pixels right of
+// the left limit (14 degrees left) and takes 9 steps of 40 pixels (to 14 degrees right).
+constexpr int kLevelY = 151;
+constexpr int kSweepStartX = 181;
+constexpr int kSweepSteps = 9;
 
 // A setting is written in the frame that takes the click or key asking for it. A wait for one gives up once the
 // screen has been seen to change this many times without it: at least as many frames, 5 s of game time.
@@ -105,8 +117,8 @@ class GamePlayer : public ::testing::Test {
   // none: there only the game's end or the patience ends the wait).
   ::testing::AssertionResult WaitForSetting(const std::string& line);
 
-  // Holds the left button and sweeps across the train until the score rises, for at most kFiringSweeps sweeps;
-  // the screen that shows it.
+  // Holds the left button and sweeps across the train, each sweep from the aim's limits, until the score rises,
+  // for at most kFiringSweeps sweeps; the screen that shows it.
   bool FireUntilAHit(Image* scored);
 
   Display* display_ = nullptr;
