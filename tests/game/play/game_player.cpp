@@ -305,10 +305,10 @@ bool GamePlayer::FireUntilAHit(Image* scored) {
     bool drawing = true;
     for (int i = 0; i < kLimitMoves && drawing; ++i) drawing = move(-kLimitMove, -kLimitMove, 3);
     // Back to level, from 14 degrees left of straight ahead.
-    for (int i = 0; i < 3 && drawing; ++i) drawing = move(i == 0 ? kSweepStartX : 0, kLevelY, 3);
+    for (int i = 0; i < kLevelMoves && drawing; ++i) drawing = move(i == 0 ? kSweepStartX : 0, kLevelY, 3);
     // Across the train while firing, ten frames or more a step, to 14 degrees right.
     for (int i = 0; i < kSweepSteps && drawing && !hit; ++i) {
-      if (i > 0) drawing = move(40, 0, 10);
+      if (i > 0) drawing = move(kSweepStep, 0, 10);
       else drawing = WaitForFrames(10);
       *scored = Screen();
       hit = Score(*scored) > 0;

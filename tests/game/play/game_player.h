@@ -35,9 +35,11 @@ constexpr int kLimitMoves = 6;
 constexpr int kLimitMove = 120;
 // From there: level again is 3 moves of 151 pixels down (pitch 0.1 degrees); the sweep starts 181 pixels right of
 // the left limit (14 degrees left) and takes 9 steps of 40 pixels (to 14 degrees right).
+constexpr int kLevelMoves = 3;
 constexpr int kLevelY = 151;
 constexpr int kSweepStartX = 181;
 constexpr int kSweepSteps = 9;
+constexpr int kSweepStep = 40;
 
 // A setting is written in the frame that takes the click or key asking for it. A wait for one gives up once the
 // screen has been seen to change this many times without it: at least as many frames, 5 s of game time.
